@@ -17,7 +17,7 @@ const char kOutputFileName[] = "conv.c";
 const int kOpenFailedStatus = 1;
 
 int answerWithUsage() {
-    writeMessage("TABELSMID.EXE  versie 1.03\n");
+    writeMessage("TABELSMID.EXE  versie " TABELSMID_VERSION "\n");
     writeMessage("Genereer het blok, signaalgroep en detectornummer conversie bestand\n");
     writeMessage("\n");
     writeMessage("gebruik   : TABELSMID <invoer> <uitvoer>\n");
