@@ -1,6 +1,6 @@
 #include "defines/define_grammar.h"
 
-#include "platform/messages.h"
+#include "io/messages.h"
 
 #include <array>
 #include <cstring>

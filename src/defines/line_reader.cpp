@@ -1,6 +1,6 @@
 #include "defines/line_reader.h"
 
-#include "platform/messages.h"
+#include "io/text_input.h"
 
 #include <cstring>
 
@@ -27,8 +27,4 @@ int readLine(TextInput& input, int limit, char* buffer) {
     }
     buffer[kept] = '\0';
     return lineStarted ? static_cast<int>(kept) : kEndOfInput;
-}
-
-void reportReadFailure(const char* inputName) {
-    writeMessage(formatMessage("Het bestand %s kon niet worden gelezen.\n", inputName));
 }

@@ -3,7 +3,7 @@
 // opened, so that a header that is plainly not a kruisdef.h (empty, without
 // signal groups, or malformed early on) never reaches conv.c.
 
-#include "platform/text_input.h"
+struct TextInput;
 
 // Checks input from its start, from the second line on, until a signal-group
 // define and a detector define have both been seen, the input ends, or the

@@ -1,11 +1,12 @@
 #include "driver/run.h"
 
 #include "defines/pre_check.h"
-#include "platform/files.h"
-#include "platform/messages.h"
+#include "driver/exit_status.h"
+#include "io/files.h"
+#include "io/messages.h"
+#include "io/text_input.h"
+#include "io/text_output.h"
 #include "platform/platform.h"
-#include "platform/text_input.h"
-#include "platform/text_output.h"
 #include "tables/table_fill.h"
 
 namespace {
@@ -14,8 +15,6 @@ namespace {
 // second argument only names it in messages.
 const char kOutputFileName[] = "conv.c";
 
-const int kOpenFailedStatus = 1;
-
 int answerWithUsage() {
     writeMessage("TABELSMID.EXE  versie " TABELSMID_VERSION "\n");
     writeMessage("Genereer het blok, signaalgroep en detectornummer conversie bestand\n");
@@ -23,19 +22,20 @@ int answerWithUsage() {
     writeMessage("gebruik   : TABELSMID <invoer> <uitvoer>\n");
     writeMessage("voorbeeld : TABELSMID KRUISDEF.H CONV.C\n");
     showUsageError("opstart parameter verkeerd\n");
-    return 0;
+    return kStatusUsageAnswered;
 }
 
 void reportOpenFailure(const char* name) {
     writeMessage(formatMessage("Het bestand '%s' kon niet worden geopend.", name));
 }
 
-// Appends the conversion of input to conv.c: returns the exit status.
-int convertInto(TextInput& input, const char* inputName, const char* outputLabel) {
+// Opens conv.c and appends the conversion of input to it: returns the exit
+// status.
+int appendConversion(TextInput& input, const char* inputName, const char* outputLabel) {
     FILE* file = openOutputFile(kOutputFileName);
     if (file == nullptr) {
         reportOpenFailure(outputLabel);
-        return kOpenFailedStatus;
+        return kStatusOpenFailed;
     }
     TextOutput output;
     initTextOutput(output, file);
@@ -46,15 +46,15 @@ int convertInto(TextInput& input, const char* inputName, const char* outputLabel
                                    outputLabel));
         ++errorCount;
     }
-    return exitStatusForCount(errorCount);
+    return statusForConversion(errorCount);
 }
 
-// Checks, then converts, the open input: returns the exit status.
-int convertInput(TextInput& input, const char* inputName, const char* outputLabel) {
-    int refusals = 0;
-    if (!preCheckInput(input, inputName, refusals))
-        return exitStatusForCount(refusals > 0 ? refusals : 1);  // refused is never success
-    return convertInto(input, inputName, outputLabel);
+// The two passes over the open header: the check before conversion, and the
+// conversion when the check lets it run. Returns the exit status.
+int checkThenConvert(TextInput& input, const char* inputName, const char* outputLabel) {
+    int problemCount = 0;
+    if (!preCheckInput(input, inputName, problemCount)) return statusForRefusal(problemCount);
+    return appendConversion(input, inputName, outputLabel);
 }
 
 }  // namespace
@@ -67,11 +67,11 @@ int runTabelsmid(int argc, char** argv) {
     InputFile file;
     if (!openInputFile(inputName, file)) {
         reportOpenFailure(inputName);
-        return kOpenFailedStatus;
+        return kStatusOpenFailed;
     }
     TextInput input;
     initTextInput(input, inputFileSource(file));
-    const int status = convertInput(input, inputName, outputLabel);
+    const int status = checkThenConvert(input, inputName, outputLabel);
     closeInputFile(file);
     return status;
 }

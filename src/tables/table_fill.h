@@ -7,8 +7,9 @@
 //   convDTItoSGN[index] = sgn;   detector index -> its signal group number
 //   convDTItoDTN[index] = dtn;   detector index -> its detector number
 
-#include "platform/streams.h"
-#include "platform/text_input.h"
+#include "io/streams.h"
+
+struct TextInput;
 
 // Reads input from its first line to its end and writes to output a header
 // comment before the first statement of each kind, the statements in the

@@ -16,7 +16,7 @@ struct ReadResult {
     int end;
 };
 
-ReadResult readAllLines(MemoryInput& input, int limit = kLineLimit) {
+ReadResult readAllLines(MemoryInput& input, int limit = static_cast<int>(kKeptLineLength) + 1) {
     std::vector<char> buffer(static_cast<size_t>(limit));
     ReadResult result;
     for (;;) {

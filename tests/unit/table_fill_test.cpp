@@ -21,10 +21,9 @@ struct FillRun {
 };
 
 // Converts bytes into a RecordingOutput whose writes in failing fail.
-FillRun fill(const std::string& bytes, std::set<int> failing = {}, long failResult = -1) {
+FillRun fill(const std::string& bytes, std::set<int> failing = {}) {
     FillRun run;
     run.output.failing = std::move(failing);
-    run.output.failResult = failResult;
     MemoryInput input(bytes);
     MessageCapture messages;
     run.errorCount = writeTableFill(input.text, run.output.stream(), "kruisdef.h", "CONV.C");
@@ -112,14 +111,11 @@ TEST(TableFill, EachFailedWriteHasItsOwnMessageAndCount) {
         {{8}, 1, "CONV.C : De regel '" + kClosingBody + "' kon niet worden geschreven\n", 8},
     };
     for (const WriteFailureCase& c : cases) {
-        for (long failResult : {-1L, 0L}) {
-            SCOPED_TRACE("failing write " + std::to_string(*c.failing.begin()) + " with " +
-                         std::to_string(failResult));
-            const FillRun run = fill(kBothKinds, c.failing, failResult);
-            EXPECT_EQ(run.errorCount, c.errorCount);
-            EXPECT_EQ(run.messages, c.messages);
-            EXPECT_EQ(run.output.writes.size(), c.attempts);
-        }
+        SCOPED_TRACE("failing write " + std::to_string(*c.failing.begin()));
+        const FillRun run = fill(kBothKinds, c.failing);
+        EXPECT_EQ(run.errorCount, c.errorCount);
+        EXPECT_EQ(run.messages, c.messages);
+        EXPECT_EQ(run.output.writes.size(), c.attempts);
     }
 }
 

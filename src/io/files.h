@@ -3,7 +3,7 @@
 // conventions are TextInput's), and conv.c, appended to in binary mode (the
 // line ends are TextOutput's).
 
-#include "platform/streams.h"
+#include "io/streams.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 // write is judged by its own result and a failure of the disk shows at the
 // write that fills the buffer, or else at closing.
 
-#include "platform/streams.h"
+#include "io/streams.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // name in it) and then written unchanged to standard output. Names typed by
 // the user are only ever arguments of a format, never the format itself.
 
-#include "platform/streams.h"
+#include "io/streams.h"
 
 #include <string>
 

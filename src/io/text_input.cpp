@@ -1,4 +1,4 @@
-#include "platform/text_input.h"
+#include "io/text_input.h"
 
 #include <cstring>
 

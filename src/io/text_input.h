@@ -4,13 +4,19 @@
 // Ctrl-Z byte (0x1A) ends the input. The raw bytes come from a ByteSource
 // opened in binary mode, so this one decoder serves Windows and POSIX alike.
 
-#include "platform/streams.h"
+#include "io/streams.h"
 
 #include <cstddef>
 
 // Raw bytes are read in blocks of this size: few system calls, and a
 // block stays in the processor's cache while it is decoded and parsed.
 constexpr size_t kTextBlockSize = 65536;
+
+// The characters of one line that the tool keeps and judges: a longer line is
+// still read up to its line feed, but only its first kKeptLineLength
+// characters are kept, so memory stays bounded whatever the input. (A define
+// must stand within them.)
+constexpr size_t kKeptLineLength = 65535;
 
 struct TextInput {
     ByteSource source;

@@ -1,4 +1,4 @@
-#include "platform/messages.h"
+#include "io/messages.h"
 
 #include <cstdarg>
 #include <cstdio>

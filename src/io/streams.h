@@ -16,15 +16,18 @@ struct ByteSource {
     int (*rewind)(void* context);
 };
 
+// The result of a write that failed.
+constexpr long kWriteFailed = -1;
+
 // Where text goes: conv.c, standard output, or a test's capture.
 struct OutputStream {
     void* context;
-    // One formatted write: returns the number of characters accepted (the
-    // whole text) or -1 when the write failed.
+    // One formatted write: returns length (the whole text was accepted) or
+    // kWriteFailed.
     long (*write)(void* context, const char* text, size_t length);
 };
 
-// Writes text through output; the write succeeded when the result is positive.
+// Writes text through output: returns length, or kWriteFailed.
 inline long writeText(const OutputStream& output, const char* text, size_t length) {
     return output.write(output.context, text, length);
 }

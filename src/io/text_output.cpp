@@ -1,4 +1,4 @@
-#include "platform/text_output.h"
+#include "io/text_output.h"
 
 #include <cstring>
 
@@ -50,7 +50,7 @@ long writeToTextOutput(void* context, const char* text, size_t length) {
         if (text[i] == '\n') ok = putByte(output, '\r') && ok;
         ok = putByte(output, text[i]) && ok;
     }
-    return ok ? static_cast<long>(length) : -1;
+    return ok ? static_cast<long>(length) : kWriteFailed;
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include "defines/header_reader.h"
+
+#include "defines/line_reader.h"
+#include "io/messages.h"
+#include "io/text_input.h"
+
+namespace {
+
+// The reader keeps kKeptLineLength characters and a terminating NUL.
+const int kLineBufferSize = static_cast<int>(kKeptLineLength) + 1;
+
+// Reads the next line into the reader's buffer and numbers it.
+LineStatus readNextLine(HeaderReader& reader) {
+    const int read = readLine(*reader.input, kLineBufferSize, reader.buffer.get());
+    if (read == kEndOfInput) return LineStatus::endOfInput;
+    if (read == kReadFailed) {
+        writeMessage(formatMessage("Het bestand %s kon niet worden gelezen.\n", reader.inputName));
+        return LineStatus::readFailed;
+    }
+    ++reader.lineNumber;
+    return LineStatus::line;
+}
+
+}  // namespace
+
+void initHeaderReader(HeaderReader& reader, TextInput& input, const char* inputName) {
+    reader.input = &input;
+    reader.inputName = inputName;
+    // Left uninitialised: readLine writes every character that is read back.
+    reader.buffer.reset(new char[kLineBufferSize]);
+    reader.lineNumber = 0;
+}
+
+LineStatus readHeaderLine(HeaderReader& reader, HeaderLine& line) {
+    const LineStatus status = readNextLine(reader);
+    if (status != LineStatus::line) return status;
+    line.number = reader.lineNumber;
+    line.text = reader.buffer.get();
+    line.entry = DefineEntry{};
+    line.kind = parseDefineLine(reader.inputName, line.number, line.text, line.entry);
+    return status;
+}
+
+LineStatus skipHeaderLine(HeaderReader& reader) { return readNextLine(reader); }
