@@ -11,14 +11,25 @@ const int kLineBufferSize = static_cast<int>(kKeptLineLength) + 1;
 
 // Reads the next line into the reader's buffer and numbers it.
 LineStatus readNextLine(HeaderReader& reader) {
-    const int read = readLine(*reader.input, kLineBufferSize, reader.buffer.get());
+    const int read = readLine(*reader.input, kLineBufferSize, reader.buffer.get(), reader.lineCut);
     if (read == kEndOfInput) return LineStatus::endOfInput;
     if (read == kReadFailed) {
         writeMessage(formatMessage("Het bestand %s kon niet worden gelezen.\n", reader.inputName));
         return LineStatus::readFailed;
     }
+    reader.keptLength = static_cast<size_t>(read);
     ++reader.lineNumber;
     return LineStatus::line;
+}
+
+DefineKind classifyLine(const HeaderReader& reader, const char* text, long long number,
+                        DefineEntry& entry) {
+    if (reader.lineCut && defineRunsIntoCut(text, reader.keptLength)) {
+        writeMessage(formatMessage("%s (%lld) : Define afgebroken: regel langer dan %zu tekens\n",
+                                   reader.inputName, number, kKeptLineLength));
+        return DefineKind::error;
+    }
+    return parseDefineLine(reader.inputName, number, text, entry);
 }
 
 }  // namespace
@@ -28,6 +39,8 @@ void initHeaderReader(HeaderReader& reader, TextInput& input, const char* inputN
     reader.inputName = inputName;
     // Left uninitialised: readLine writes every character that is read back.
     reader.buffer.reset(new char[kLineBufferSize]);
+    reader.keptLength = 0;
+    reader.lineCut = false;
     reader.lineNumber = 0;
 }
 
@@ -37,7 +50,7 @@ LineStatus readHeaderLine(HeaderReader& reader, HeaderLine& line) {
     line.number = reader.lineNumber;
     line.text = reader.buffer.get();
     line.entry = DefineEntry{};
-    line.kind = parseDefineLine(reader.inputName, line.number, line.text, line.entry);
+    line.kind = classifyLine(reader, line.text, line.number, line.entry);
     return status;
 }
 

@@ -20,7 +20,7 @@ enum class LineStatus {
 
 // One line of the header and what the grammar made of it.
 struct HeaderLine {
-    int number;        // 1 for the first line of the header
+    long long number;  // 1 for the first line of the header
     const char* text;  // the kept part of the line, NUL-terminated
     DefineKind kind;
     DefineEntry entry;
@@ -32,15 +32,19 @@ struct HeaderReader {
     TextInput* input;
     const char* inputName;
     std::unique_ptr<char[]> buffer;
-    int lineNumber;
+    size_t keptLength;  // of the line last read
+    bool lineCut;       // the line last read was longer than what is kept
+    long long lineNumber;
 };
 
 // Starts reading input, from where it stands, as line 1 of inputName.
 void initHeaderReader(HeaderReader& reader, TextInput& input, const char* inputName);
 
 // Reads the next line and classifies it with the grammar, which writes the
-// diagnostic of a malformed define. Returns LineStatus::line with line set,
-// or where the reading ended.
+// diagnostic of a malformed define. Only the first kKeptLineLength
+// characters of a line are kept; a define that runs past them is an error
+// of its own ("Define afgebroken"), since its value cannot be known.
+// Returns LineStatus::line with line set, or where the reading ended.
 LineStatus readHeaderLine(HeaderReader& reader, HeaderLine& line);
 
 // Reads the next line without judging it, for a pass that leaves the line

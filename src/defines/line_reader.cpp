@@ -4,10 +4,11 @@
 
 #include <cstring>
 
-int readLine(TextInput& input, int limit, char* buffer) {
+int readLine(TextInput& input, int limit, char* buffer, bool& cut) {
     const size_t capacity = static_cast<size_t>(limit) - 1;
     size_t kept = 0;
     bool lineStarted = false;
+    cut = false;
     for (;;) {
         const char* characters = nullptr;
         const long available = peekText(input, &characters);
@@ -20,6 +21,9 @@ int readLine(TextInput& input, int limit, char* buffer) {
             lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - characters) + 1
                      : count;
         const size_t keep = taken < capacity - kept ? taken : capacity - kept;
+        // The line feed itself may be what does not fit: that cuts nothing.
+        const size_t lineCharacters = lineFeed != nullptr ? taken - 1 : taken;
+        if (lineCharacters > keep) cut = true;
         std::memcpy(buffer + kept, characters, keep);
         kept += keep;
         consumeText(input, taken);

@@ -10,7 +10,7 @@ namespace {
 const int kMalformedLinesBeforeGivingUp = 6;
 
 // The verdict on the lines of the header, before rewinding: true to pass.
-bool checkHeaderLines(HeaderReader& reader, int& errorCount) {
+bool checkHeaderLines(HeaderReader& reader, long long& errorCount) {
     const LineStatus first = skipHeaderLine(reader);  // the conversion judges line 1
     if (first == LineStatus::endOfInput)
         writeMessage(formatMessage("Het bestand %s is leeg.\n", reader.inputName));
@@ -47,7 +47,7 @@ bool checkHeaderLines(HeaderReader& reader, int& errorCount) {
 
 }  // namespace
 
-int preCheckInput(TextInput& input, const char* inputName, int& errorCount) {
+int preCheckInput(TextInput& input, const char* inputName, long long& errorCount) {
     HeaderReader reader;
     initHeaderReader(reader, input, inputName);
     errorCount = 0;

@@ -11,4 +11,4 @@ struct TextInput;
 // input to its start on every path, and sets errorCount to the number of
 // problems it reported (malformed lines, a read error, a failed rewind).
 // Returns 1 when the conversion may run, 0 when the input is refused.
-int preCheckInput(TextInput& input, const char* inputName, int& errorCount);
+int preCheckInput(TextInput& input, const char* inputName, long long& errorCount);

@@ -22,9 +22,9 @@ constexpr int kStatusOpenFailed = 1;
 
 // The status of a header refused after problemCount reported problems:
 // never success, also when the refusal itself was the only problem.
-inline int statusForRefusal(int problemCount) {
+inline int statusForRefusal(long long problemCount) {
     return exitStatusForCount(problemCount > 0 ? problemCount : 1);
 }
 
 // The status of a conversion that met errorCount errors.
-inline int statusForConversion(int errorCount) { return exitStatusForCount(errorCount); }
+inline int statusForConversion(long long errorCount) { return exitStatusForCount(errorCount); }

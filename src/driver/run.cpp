@@ -39,7 +39,7 @@ int appendConversion(TextInput& input, const char* inputName, const char* output
     }
     TextOutput output;
     initTextOutput(output, file);
-    int errorCount = writeTableFill(input, textOutputStream(output), inputName, outputLabel);
+    long long errorCount = writeTableFill(input, textOutputStream(output), inputName, outputLabel);
     // What was buffered reaches the disk only now: a full disk shows here.
     if (closeTextOutput(output) != 0) {
         writeMessage(formatMessage("%s : Het bestand conv.c kon niet volledig worden geschreven\n",
@@ -52,7 +52,7 @@ int appendConversion(TextInput& input, const char* inputName, const char* output
 // The two passes over the open header: the check before conversion, and the
 // conversion when the check lets it run. Returns the exit status.
 int checkThenConvert(TextInput& input, const char* inputName, const char* outputLabel) {
-    int problemCount = 0;
+    long long problemCount = 0;
     if (!preCheckInput(input, inputName, problemCount)) return statusForRefusal(problemCount);
     return appendConversion(input, inputName, outputLabel);
 }

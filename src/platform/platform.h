@@ -21,4 +21,4 @@ void showUsageError(const char* text);
 
 // The exit status that reports count errors: the count itself where the
 // system keeps it whole, else capped so that it never reads as success.
-int exitStatusForCount(int count);
+int exitStatusForCount(long long count);

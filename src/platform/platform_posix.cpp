@@ -33,6 +33,6 @@ void showUsageError(const char* text) {
     std::fputs(text, stderr);
 }
 
-int exitStatusForCount(int count) {
-    return count > kLargestExitStatus ? kLargestExitStatus : count;
+int exitStatusForCount(long long count) {
+    return count > kLargestExitStatus ? kLargestExitStatus : static_cast<int>(count);
 }

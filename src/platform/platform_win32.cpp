@@ -3,6 +3,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <limits>
 
 void configureStandardOutput() {
     // Standard output stays in text mode: its line feeds reach the console,
@@ -28,6 +29,8 @@ void showUsageError(const char* text) {
     MessageBoxA(nullptr, text, "Tabelsmid", MB_OK);
 }
 
-int exitStatusForCount(int count) {
-    return count;  // a Windows exit status holds the whole count
+int exitStatusForCount(long long count) {
+    // A Windows exit status holds any count that main can return.
+    const long long largest = std::numeric_limits<int>::max();
+    return static_cast<int>(count > largest ? largest : count);
 }

@@ -23,7 +23,7 @@ struct FillState {
     const char* outputLabel;
     bool signalGroupHeaderWritten;
     bool detectorHeaderWritten;
-    int errorCount;
+    long long errorCount;
 };
 
 bool writeString(const OutputStream& output, const char* text) {
@@ -114,8 +114,8 @@ void writeDetector(FillState& state, const DefineEntry& entry) {
 
 }  // namespace
 
-int writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
-                   const char* outputLabel) {
+long long writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
+                         const char* outputLabel) {
     HeaderReader reader;
     initHeaderReader(reader, input, inputName);
     FillState state{output, outputLabel, false, false, 0};

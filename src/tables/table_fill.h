@@ -17,5 +17,5 @@ struct TextInput;
 // line or a write failed. Malformed defines and failed writes are reported
 // (inputName and outputLabel name the two files in messages) and counted;
 // returns the count.
-int writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
-                   const char* outputLabel);
+long long writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
+                         const char* outputLabel);

@@ -17,7 +17,7 @@ const std::string kRule = " /* ---------------------------- */\n\n";
 struct FillRun {
     RecordingOutput output;
     std::string messages;
-    int errorCount;
+    long long errorCount;
 };
 
 // Converts bytes into a RecordingOutput whose writes in failing fail.
@@ -89,7 +89,7 @@ const char kBothKinds[] = "#define SG01 1\n#define SG01_1 2\n";
 
 struct WriteFailureCase {
     std::set<int> failing;
-    int errorCount;
+    long long errorCount;
     std::string messages;
     size_t attempts;
 };
