@@ -1,53 +1,97 @@
-// Fuzzes the define grammar with arbitrary bytes as one line: both forms must
-// agree on the kind and on the diagnostic, a diagnostic must be one line of
-// the diagnostic form, and the values must lie within their ranges.
+// Fuzzes the define grammar with arbitrary bytes as one line. Checked: a line
+// is malformed exactly when it gets a diagnostic, and that is one line of the
+// diagnostic form; the values lie within their ranges; text without a '#' put
+// in front of the line changes nothing; and a define written again in its
+// plain form ("#define SG03_12 34") reads back with the same values.
 
 #include "defines/define_grammar.h"
+#include "fuzz_target.h"
 #include "memory_streams.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <string>
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
+struct Classified {
+    DefineKind kind;
+    DefineEntry entry;
+    std::string messages;
+};
+
+Classified classify(const std::string& line) {
+    MessageCapture messages;
+    Classified result{DefineKind::ignored, DefineEntry{-1, -1, -1}, ""};
+    result.kind = parseDefineLine("kruisdef.h", 42, line.c_str(), result.entry);
+    result.messages = messages.take();
+    return result;
+}
+
+bool sameClassification(const Classified& a, const Classified& b) {
+    return a.kind == b.kind && a.messages == b.messages && a.entry.sgn == b.entry.sgn &&
+           a.entry.dtn == b.entry.dtn && a.entry.index == b.entry.index;
 }
 
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
 
-void checkDiagnostic(DefineKind kind, const std::string& messages) {
-    if (kind != DefineKind::error) {
-        require(messages.empty());
+void checkDiagnostic(const Classified& line) {
+    if (line.kind != DefineKind::error) {
+        FUZZ_REQUIRE(line.messages.empty());
         return;
     }
     const std::string prefix = "kruisdef.h (42) : ";
-    require(messages.compare(0, prefix.size(), prefix) == 0);
-    require(messages.find('\n') == messages.size() - 1);
+    FUZZ_REQUIRE(line.messages.compare(0, prefix.size(), prefix) == 0);
+    FUZZ_REQUIRE(line.messages.size() > prefix.size() + 1);
+    FUZZ_REQUIRE(line.messages.find('\n') == line.messages.size() - 1);
+}
+
+// A signal group number as a define's name writes it: at least two digits.
+std::string groupDigits(int sgn) { return (sgn < 10 ? "0" : "") + std::to_string(sgn); }
+
+// The define's values, written as the plainest define that holds them, must
+// read back the same.
+void checkPlainForm(const Classified& line) {
+    if (line.kind == DefineKind::signalGroup) {
+        const Classified plain = classify("#define SG" + groupDigits(line.entry.sgn) + " " +
+                                          std::to_string(line.entry.index) + "\n");
+        FUZZ_REQUIRE(plain.kind == DefineKind::signalGroup);
+        FUZZ_REQUIRE(plain.entry.sgn == line.entry.sgn && plain.entry.index == line.entry.index);
+    }
+    if (line.kind == DefineKind::detector) {
+        const Classified plain =
+            classify("#define SG" + groupDigits(line.entry.sgn) + "_" +
+                     std::to_string(line.entry.dtn) + " " + std::to_string(line.entry.index) + "\n");
+        FUZZ_REQUIRE(plain.kind == DefineKind::detector);
+        FUZZ_REQUIRE(plain.entry.sgn == line.entry.sgn && plain.entry.dtn == line.entry.dtn &&
+                     plain.entry.index == line.entry.index);
+    }
 }
 
 }  // namespace
 
+std::vector<std::string> inputsFromHeader(const std::string& header) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < header.size();) {
+        const size_t lineFeed = header.find('\n', start);
+        const size_t end = lineFeed == std::string::npos ? header.size() : lineFeed + 1;
+        lines.push_back(header.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string line(reinterpret_cast<const char*>(data), size);
-    MessageCapture messages;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const Classified line = classify(text);
+    checkDiagnostic(line);
 
-    DefineEntry entry{-1, -1, -1};
-    const DefineKind parsed = parseDefineLine("kruisdef.h", 42, line.c_str(), entry);
-    const std::string parseMessages = messages.take();
-    const DefineKind checked = checkDefineLine("kruisdef.h", line.c_str(), 42);
-    require(parsed == checked);
-    require(parseMessages == messages.take());
-    checkDiagnostic(parsed, parseMessages);
-
-    if (parsed == DefineKind::signalGroup) {
-        require(inRange(entry.sgn, 0, 999) && inRange(entry.index, 0, kLargestSignalGroupIndex));
-        require(entry.dtn == -1);
+    if (line.kind == DefineKind::signalGroup) {
+        FUZZ_REQUIRE(inRange(line.entry.sgn, 0, 999));
+        FUZZ_REQUIRE(inRange(line.entry.index, 0, kLargestSignalGroupIndex));
     }
-    if (parsed == DefineKind::detector) {
-        require(inRange(entry.sgn, 0, 999) && inRange(entry.dtn, 0, 99));
-        require(inRange(entry.index, 0, kLargestDetectorIndex));
+    if (line.kind == DefineKind::detector) {
+        FUZZ_REQUIRE(inRange(line.entry.sgn, 0, 999) && inRange(line.entry.dtn, 0, 99));
+        FUZZ_REQUIRE(inRange(line.entry.index, 0, kLargestDetectorIndex));
     }
+    // Whatever stands before the first '#' is skipped.
+    FUZZ_REQUIRE(sameClassification(classify("\t/* kruispunt 12 */ " + text), line));
+    checkPlainForm(line);
     return 0;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs both fuzz targets side by side for a bounded time, seeded from the
-# end-to-end cases; fails when either finds a crash or a broken invariant.
+# end-to-end cases and fuzz/regressions/; fails when either finds a crash or a
+# broken property, and copies each finding into fuzz/regressions/, from where
+# every test run replays it (commit it with the fix).
 #   fuzz/run.sh [BUILD_DIR] [SECONDS]     (defaults: build-fuzz 60)
 # BUILD_DIR must be configured with clang and -DTABELSMID_FUZZ=ON.
 set -euo pipefail
@@ -9,6 +11,7 @@ build=$(cd "${1:-build-fuzz}" && pwd)
 seconds=${2:-60}
 work=$build/fuzz-work
 mkdir -p "$work/grammar-corpus" "$work/run-corpus"
+rm -f "$work"/*_fuzz-crash-* "$work"/*_fuzz-leak-* "$work"/*_fuzz-timeout-* "$work"/*_fuzz-oom-*
 
 # Seeds: every header of the cases whole (after the byte that sets the read
 # size) for the whole run, and each of their lines for the grammar.
@@ -24,20 +27,27 @@ for number, header in enumerate(sorted(cases.glob("*/before/*"))):
         (work / "grammar-corpus" / f"seed-{number}-{line_number}").write_bytes(line)
 PY
 
+# New inputs go to the first folder; the kept regressions are read as seeds.
 run_target() {
-  local target=$1 corpus=$2 max_len=$3
-  "$build/fuzz/$target" -dict="$root/fuzz/tabelsmid.dict" -max_total_time="$seconds" \
-    -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$work/$target-" \
-    "$work/$corpus" >"$work/$target.log" 2>&1
+  local name=$1 max_len=$2
+  "$build/fuzz/${name}_fuzz" -dict="$root/fuzz/tabelsmid.dict" -max_total_time="$seconds" \
+    -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$work/${name}_fuzz-" \
+    "$work/$name-corpus" "$root/fuzz/regressions/$name" >"$work/${name}_fuzz.log" 2>&1
 }
 
 status=0
-run_target grammar_fuzz grammar-corpus 1024 & grammar=$!
-run_target run_fuzz run-corpus 16384 & run=$!
+run_target grammar 1024 & grammar=$!
+run_target run 16384 & run=$!
 wait $grammar || status=1
 wait $run || status=1
-for target in grammar_fuzz run_fuzz; do
-  echo "== $target: $(grep -E 'stat::number_of_executed_units' "$work/$target.log" || true)"
-  if [ $status -ne 0 ]; then tail -n 40 "$work/$target.log"; fi
+for name in grammar run; do
+  echo "== ${name}_fuzz: $(grep -E 'stat::number_of_executed_units' "$work/${name}_fuzz.log" || true)"
+  if [ $status -ne 0 ]; then tail -n 40 "$work/${name}_fuzz.log"; fi
+  for finding in "$work/${name}_fuzz-"{crash,leak,timeout,oom}-*; do
+    [ -e "$finding" ] || continue
+    kept=$root/fuzz/regressions/$name/${finding#"$work/${name}_fuzz-"}
+    cp "$finding" "$kept"
+    echo "kept $kept"
+  done
 done
 exit $status

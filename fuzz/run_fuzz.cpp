@@ -1,18 +1,29 @@
-// Fuzzes a whole run, the pre-check and then the conversion, on an arbitrary
-// header. The first byte sets how many bytes each read delivers, so CRs, line
-// feeds and Ctrl-Z land on every block boundary. Checked: small reads and
-// whole blocks give the same run; a refused header writes nothing; the output
-// is header comments and statements only, well formed and in range, closed
-// by the closing line; the count is the number of diagnostics.
+// Fuzzes a whole run on an arbitrary header: the pre-check and then the
+// conversion, on one input as the tool reads it. The conversion runs whatever
+// the pre-check decided, so that every header reaches it.
+//
+// The first byte of the fuzz input says how the header is read:
+//   bits 0-3  each read delivers 1 to 16 bytes, so that CRs, line feeds and
+//             Ctrl-Z fall on every boundary between reads
+//   bit 4     four bytes follow: the offset of a byte of the header and how
+//             many copies of it to insert there (both 16 bits, low byte
+//             first), so that a small input makes lines of 65,535 characters
+//             and longer
+// The header is the rest.
+//
+// Checked: the run in those small reads and in whole blocks is the same
+// (verdict, output, messages, count). And the run agrees with the header's
+// lines as this file reads them itself, with the text-mode rules written out
+// plainly and each line classified by the grammar: the output holds one
+// statement (a detector: two) for each define, in order and with its values;
+// the pre-check passes exactly when its lines say so; the count is the number
+// of malformed lines, each reported once with its own line number.
 
+#include "defines/define_grammar.h"
 #include "defines/pre_check.h"
+#include "fuzz_target.h"
 #include "memory_streams.h"
 #include "tables/table_fill.h"
-
-#include <cstdint>
-#include <cstdlib>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -22,112 +33,203 @@ const std::string kRule = " /* ---------------------------- */\n\n";
 const std::string kClosingLine =
     "}                                                     /* convFillTables */\n\n";
 
-void require(bool condition) {
-    if (!condition) std::abort();
+// The characters of a line that are kept and judged.
+const size_t kKeptCharacters = 65535;
+
+// Malformed lines after which the pre-check gives up.
+const long long kPreCheckErrorLimit = 6;
+
+struct FuzzInput {
+    size_t readSize;
+    std::string header;
+};
+
+FuzzInput decodeFuzzInput(const uint8_t* data, size_t size) {
+    FuzzInput input{1 + static_cast<size_t>(data[0] & 0x0f), ""};
+    size_t headerStart = 1;
+    size_t offset = 0;
+    size_t copies = 0;
+    if ((data[0] & 0x10) != 0 && size >= 5) {
+        offset = data[1] | static_cast<size_t>(data[2]) << 8;
+        copies = data[3] | static_cast<size_t>(data[4]) << 8;
+        headerStart = 5;
+    }
+    input.header.assign(reinterpret_cast<const char*>(data) + headerStart, size - headerStart);
+    if (offset < input.header.size()) input.header.insert(offset, copies, input.header[offset]);
+    return input;
 }
+
+// ---- The run -------------------------------------------------------------
 
 struct RunResult {
     bool passed = false;
     long long preCheckErrors = 0;
     std::string preCheckMessages;
     long long count = 0;
-    std::vector<std::string> writes;
+    std::string output;
     std::string messages;
 
     bool operator==(const RunResult& other) const {
         return passed == other.passed && preCheckErrors == other.preCheckErrors &&
                preCheckMessages == other.preCheckMessages && count == other.count &&
-               writes == other.writes && messages == other.messages;
+               output == other.output && messages == other.messages;
     }
 };
 
-RunResult runOnHeader(const std::string& header, size_t chunkSize) {
-    MemoryInput input(header, chunkSize);
+// The pre-check and then the conversion, on one input, as the tool runs them.
+RunResult runOnHeader(const std::string& header, size_t readSize) {
+    MemoryInput input(header, readSize);
     MessageCapture messages;
     RunResult result;
     result.passed = preCheckInput(input.text, "kruisdef.h", result.preCheckErrors) == 1;
     result.preCheckMessages = messages.take();
-    if (!result.passed) return result;
     RecordingOutput output;
     result.count = writeTableFill(input.text, output.stream(), "kruisdef.h", "CONV.C");
-    result.writes = output.writes;
+    result.output = output.text;
     result.messages = messages.take();
     return result;
 }
 
-// Reads a decimal number without leading zeros at text[at]; false if none.
-bool readNumber(const std::string& text, size_t& at, int& value) {
-    const size_t start = at;
-    value = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 9)
-        value = value * 10 + (text[at++] - '0');
-    return at > start && (text[start] != '0' || at == start + 1);
+// ---- The header's lines, read independently ------------------------------
+
+struct ModelLine {
+    DefineKind kind;
+    DefineEntry entry;
+};
+
+// The header's characters in the text mode of Windows: up to the first
+// Ctrl-Z, with every CR LF pair as one LF; any other CR stays.
+std::string decodeTextMode(const std::string& bytes) {
+    const std::string raw = bytes.substr(0, bytes.find('\x1a'));
+    std::string text;
+    for (size_t i = 0; i < raw.size(); ++i)
+        if (raw[i] != '\r' || i + 1 == raw.size() || raw[i + 1] != '\n') text += raw[i];
+    return text;
 }
 
-// True when write is "   <table>[<index>] = <value>;\n".
-bool parseStatement(const std::string& write, const std::string& table, int& index, int& value) {
-    const std::string open = "   " + table + "[";
-    if (write.compare(0, open.size(), open) != 0) return false;
-    size_t at = open.size();
-    if (!readNumber(write, at, index) || write.compare(at, 4, "] = ") != 0) return false;
-    at += 4;
-    return readNumber(write, at, value) && write.compare(at, std::string::npos, ";\n") == 0;
+// Whether the define on a cut line would go on past the kept characters, so
+// that its value is unknown: from the first '#' (before any NUL, where the
+// grammar stops) the kept text holds "#define", blanks and "SG", and then
+// nothing but name characters, or name characters, blanks and digits.
+bool defineReachesCut(const std::string& kept) {
+    const char* const blanks = " \t\n\v\f\r";
+    const char* const nameCharacters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+    const size_t hash = kept.find('#');
+    if (hash == std::string::npos || hash > kept.find('\0')) return false;
+    if (kept.compare(hash, 7, "#define") != 0) return false;
+    size_t at = kept.find_first_not_of(blanks, hash + 7);
+    if (at == std::string::npos || kept.compare(at, 2, "SG") != 0) return false;
+    at = kept.find_first_not_of(nameCharacters, at);
+    if (at != std::string::npos) at = kept.find_first_not_of(blanks, at);
+    if (at != std::string::npos) at = kept.find_first_not_of("0123456789", at);
+    return at == std::string::npos;
 }
 
-bool inRange(int value, int high) { return value >= 0 && value <= high; }
-
-// Steps over a header comment and the rule under it; it may stand once.
-void takeHeader(const std::vector<std::string>& writes, size_t& i, bool& seen) {
-    require(!seen);
-    seen = true;
-    require(writes[++i] == kRule);
+// Splits the decoded header after each LF (a last line may lack it), keeps
+// the first kKeptCharacters characters of each line with its LF, and
+// classifies them.
+std::vector<ModelLine> readModelLines(const std::string& header) {
+    const std::string text = decodeTextMode(header);
+    std::vector<ModelLine> lines;
+    MessageCapture diagnostics;  // the run's diagnostics are the ones checked
+    for (size_t start = 0; start < text.size();) {
+        const size_t lineFeed = text.find('\n', start);
+        const size_t end = lineFeed == std::string::npos ? text.size() : lineFeed + 1;
+        const size_t characters = (lineFeed == std::string::npos ? end : lineFeed) - start;
+        const std::string kept = text.substr(start, std::min(end - start, kKeptCharacters));
+        ModelLine line{DefineKind::ignored, DefineEntry{}};
+        if (characters > kKeptCharacters && defineReachesCut(kept))
+            line.kind = DefineKind::error;
+        else
+            line.kind = parseDefineLine("kruisdef.h", static_cast<long long>(lines.size() + 1),
+                                        kept.c_str(), line.entry);
+        lines.push_back(line);
+        start = end;
+    }
+    return lines;
 }
 
-void checkOutput(const std::vector<std::string>& writes) {
-    require(!writes.empty() && writes.back() == kClosingLine);
-    bool signalGroupHeader = false;
-    bool detectorHeader = false;
-    for (size_t i = 0; i + 1 < writes.size(); ++i) {
-        int index = 0;
-        int value = 0;
-        if (writes[i] == kSignalGroupHeader) {
-            takeHeader(writes, i, signalGroupHeader);
-        } else if (writes[i] == kDetectorHeader) {
-            takeHeader(writes, i, detectorHeader);
-        } else if (parseStatement(writes[i], "convSGItoSGN", index, value)) {
-            require(signalGroupHeader && inRange(index, 999) && inRange(value, 999));
-        } else {
-            require(parseStatement(writes[i], "convDTItoSGN", index, value));
-            require(detectorHeader && inRange(index, 256) && inRange(value, 999));
-            int sameIndex = 0;
-            int dtn = 0;
-            require(parseStatement(writes[++i], "convDTItoDTN", sameIndex, dtn));
-            require(sameIndex == index && inRange(dtn, 99));
+std::string statement(const char* table, int index, int value) {
+    return std::string("   ") + table + "[" + std::to_string(index) + "] = " +
+           std::to_string(value) + ";\n";
+}
+
+// What the conversion appends for these lines.
+std::string expectedOutput(const std::vector<ModelLine>& lines) {
+    std::string output;
+    bool signalGroupSeen = false;
+    bool detectorSeen = false;
+    for (const ModelLine& line : lines) {
+        const DefineEntry& e = line.entry;
+        if (line.kind == DefineKind::signalGroup) {
+            if (!signalGroupSeen) output += kSignalGroupHeader + kRule;
+            signalGroupSeen = true;
+            output += statement("convSGItoSGN", e.index, e.sgn);
+        } else if (line.kind == DefineKind::detector) {
+            if (!detectorSeen) output += kDetectorHeader + kRule;
+            detectorSeen = true;
+            output += statement("convDTItoSGN", e.index, e.sgn);
+            output += statement("convDTItoDTN", e.index, e.dtn);
         }
     }
+    return output + kClosingLine;
 }
 
-int countLines(const std::string& text) {
-    int lines = 0;
-    for (char c : text) lines += c == '\n';
-    return lines;
+// The pre-check judges from line 2 until it has seen a signal group and a
+// detector, or the limit of malformed lines; it passes when it saw a signal
+// group and no malformed line.
+void checkPreCheck(const RunResult& run, const std::vector<ModelLine>& lines) {
+    long long errors = 0;
+    bool signalGroup = false;
+    bool detector = false;
+    for (size_t i = 1; i < lines.size() && errors < kPreCheckErrorLimit && !(signalGroup && detector);
+         ++i) {
+        errors += lines[i].kind == DefineKind::error;
+        signalGroup = signalGroup || lines[i].kind == DefineKind::signalGroup;
+        detector = detector || lines[i].kind == DefineKind::detector;
+    }
+    FUZZ_REQUIRE(run.preCheckErrors == errors);
+    FUZZ_REQUIRE(run.passed == (signalGroup && errors == 0));
+}
+
+// One diagnostic for each malformed line, in order, naming that line; the
+// count is their number.
+void checkConversionDiagnostics(const RunResult& run, const std::vector<ModelLine>& lines) {
+    size_t at = 0;
+    long long malformed = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind != DefineKind::error) continue;
+        ++malformed;
+        const std::string start = "kruisdef.h (" + std::to_string(i + 1) + ") : ";
+        FUZZ_REQUIRE(run.messages.compare(at, start.size(), start) == 0);
+        at = run.messages.find('\n', at);
+        FUZZ_REQUIRE(at != std::string::npos);
+        ++at;
+    }
+    FUZZ_REQUIRE(at == run.messages.size());
+    FUZZ_REQUIRE(run.count == malformed);
 }
 
 }  // namespace
 
+std::vector<std::string> inputsFromHeader(const std::string& header) {
+    std::vector<std::string> inputs;
+    for (char readSizeBits = 0; readSizeBits < 16; ++readSizeBits)
+        inputs.push_back(readSizeBits + header);
+    return inputs;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const size_t chunkSize = 1 + data[0] % 16;
-    const std::string header(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const FuzzInput input = decodeFuzzInput(data, size);
 
-    const RunResult run = runOnHeader(header, chunkSize);
-    require(run == runOnHeader(header, kTextBlockSize));
-    if (!run.passed) {
-        require(run.writes.empty());
-        return 0;
-    }
-    require(run.preCheckErrors == 0);
-    checkOutput(run.writes);
-    require(run.count == countLines(run.messages));
+    const RunResult run = runOnHeader(input.header, input.readSize);
+    FUZZ_REQUIRE(run == runOnHeader(input.header, kTextBlockSize));
+
+    const std::vector<ModelLine> lines = readModelLines(input.header);
+    checkPreCheck(run, lines);
+    FUZZ_REQUIRE(run.output == expectedOutput(lines));
+    checkConversionDiagnostics(run, lines);
     return 0;
 }
