@@ -1,8 +1,9 @@
 // Fuzzes the define grammar with arbitrary bytes as one line. Checked: a line
 // is malformed exactly when it gets a diagnostic, and that is one line of the
 // diagnostic form; the values lie within their ranges; text without a '#' put
-// in front of the line changes nothing; and a define written again in its
-// plain form ("#define SG03_12 34") reads back with the same values.
+// in front of the line, or a blank and a comment put after it, changes
+// nothing; and a define written again in its plain form ("#define SG03_12 34")
+// reads back with the same values.
 
 #include "defines/define_grammar.h"
 #include "fuzz_target.h"
@@ -90,8 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_REQUIRE(inRange(line.entry.sgn, 0, 999) && inRange(line.entry.dtn, 0, 99));
         FUZZ_REQUIRE(inRange(line.entry.index, 0, kLargestDetectorIndex));
     }
-    // Whatever stands before the first '#' is skipped.
+    // Whatever stands before the first '#' is skipped; a blank ends every
+    // part of a define, so that what follows it cannot change the define.
     FUZZ_REQUIRE(sameClassification(classify("\t/* kruispunt 12 */ " + text), line));
+    FUZZ_REQUIRE(sameClassification(classify(text + " /* fase_1 12 */"), line));
     checkPlainForm(line);
     return 0;
 }
