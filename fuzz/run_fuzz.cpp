@@ -8,7 +8,8 @@
 //   bit 4     four bytes follow: the offset of a byte of the header and how
 //             many copies of it to insert there (both 16 bits, low byte
 //             first), so that a small input makes lines of 65,535 characters
-//             and longer
+//             and longer; each read then delivers 1 to 16 KiB, since a long
+//             header read a few bytes at a time costs far more than it finds
 // The header is the rest.
 //
 // Checked: the run in those small reads and in whole blocks is the same
@@ -53,6 +54,7 @@ FuzzInput decodeFuzzInput(const uint8_t* data, size_t size) {
         offset = data[1] | static_cast<size_t>(data[2]) << 8;
         copies = data[3] | static_cast<size_t>(data[4]) << 8;
         headerStart = 5;
+        input.readSize *= 1024;
     }
     input.header.assign(reinterpret_cast<const char*>(data) + headerStart, size - headerStart);
     if (offset < input.header.size()) input.header.insert(offset, copies, input.header[offset]);

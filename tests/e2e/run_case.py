@@ -26,6 +26,10 @@ Every file of the working directory but conv.c must be unchanged by the run. The
 build's standard output is in text mode, so there each LF is expected as
 CR LF; conv.c is the same on both.
 
+--update makes what the run did the case's expectations. From the Windows build,
+stdout is stored with LF line ends (an LF without its CR refuses the update) and
+the status goes to status-windows where it differs from status.
+
   run_case.py --tool BUILD/tabelsmid CASE_FOLDER [--emulator CMD] [--windows]
               [--max-rss-kib N] [--update]
 """
@@ -175,7 +179,7 @@ def check_result(args, case, workdir, result, untouched):
     conv = workdir / "conv.c"
     actual_conv = conv.read_bytes() if conv.is_file() and not conv.is_symlink() else None
     if args.update:
-        return update_case(case, result, actual_conv)
+        return update_case(args, case, result, actual_conv)
 
     failures = []
     status_file = case / ("status-windows" if args.windows and (case / "status-windows").exists()
@@ -199,22 +203,35 @@ def check_result(args, case, workdir, result, untouched):
     return 1 if failures else 0
 
 
-def update_case(case, result, actual_conv):
-    """Writes what the run did as the case's new expectations."""
-    if result.stdout:
-        (case / "stdout").write_bytes(result.stdout)
-    elif (case / "stdout").exists():
-        (case / "stdout").unlink()
-    if result.returncode:
-        (case / "status").write_text(f"{result.returncode}\n")
-    elif (case / "status").exists():
-        (case / "status").unlink()
-    if actual_conv is not None:
-        (case / "conv.c").write_bytes(actual_conv)
-    elif (case / "conv.c").exists():
-        (case / "conv.c").unlink()
+def update_case(args, case, result, actual_conv):
+    """Writes what the run did as the case's new expectations. From the Windows
+    build, stdout is stored with LF line ends, and the status goes to
+    status-windows when it differs from the POSIX one in status."""
+    stdout = result.stdout
+    if args.windows:
+        stdout = stdout.replace(b"\r\n", b"\n")
+        if stdout.replace(b"\n", b"\r\n") != result.stdout:
+            print("not updated: the Windows build's standard output has a line feed without"
+                  " its CR, which an expected stdout with LF line ends cannot say")
+            return 1
+    write_or_remove(case / "stdout", stdout or None)
+    status = f"{result.returncode}\n".encode()
+    if args.windows:  # the POSIX status stays; the Windows one is kept where it differs
+        differs = result.returncode != int(read_bytes(case / "status", b"0"))
+        write_or_remove(case / "status-windows", status if differs else None)
+    else:
+        write_or_remove(case / "status", status if result.returncode else None)
+    write_or_remove(case / "conv.c", actual_conv)
     print(f"updated {case}")
     return 0
+
+
+def write_or_remove(path, content):
+    """Writes content to path, or removes path when content is None."""
+    if content is not None:
+        path.write_bytes(content)
+    elif path.exists():
+        path.unlink()
 
 
 def main():

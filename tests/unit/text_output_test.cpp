@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace {
 
-std::string readFile(const char* path) {
-    FILE* file = std::fopen(path, "rb");
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
     std::string bytes;
     char buffer[512];
     size_t count;
@@ -18,9 +22,30 @@ std::string readFile(const char* path) {
     return bytes;
 }
 
-TEST(TextOutput, StoresEveryLineFeedAsCrLfAcrossBufferBoundaries) {
-    const char path[] = "text_output_test.tmp";
-    FILE* file = std::fopen(path, "wb");
+// A folder of its own under the system's temporary folder for each test,
+// removed with all it holds when the test ends, passed or failed.
+class TextOutputFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        for (int attempt = 0; scratch_.empty(); ++attempt) {
+            const fs::path candidate = fs::temp_directory_path() /
+                                       ("tabelsmid-text-output-" + std::to_string(stamp) + "-" +
+                                        std::to_string(attempt));
+            if (fs::create_directory(candidate)) scratch_ = candidate;
+        }
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(scratch_, ignored);
+    }
+
+    fs::path scratch_;
+};
+
+TEST_F(TextOutputFile, StoresEveryLineFeedAsCrLfAcrossBufferBoundaries) {
+    const std::string path = (scratch_ / "conv.c").string();
+    FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     TextOutput output;
     initTextOutput(output, file);
@@ -34,7 +59,6 @@ TEST(TextOutput, StoresEveryLineFeedAsCrLfAcrossBufferBoundaries) {
     EXPECT_EQ(readFile(path).size() % kTextOutputBufferSize, 0u);  // whole buffers so far
     EXPECT_EQ(closeTextOutput(output), 0);
     EXPECT_EQ(readFile(path), expected);
-    std::remove(path);
 }
 
 TEST(TextOutput, FullDiskShowsAtTheWriteThatFillsTheBufferOrElseAtClosing) {
