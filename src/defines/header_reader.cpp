@@ -17,6 +17,12 @@ LineStatus readNextLine(HeaderReader& reader) {
         writeMessage(formatMessage("Het bestand %s kon niet worden gelezen.\n", reader.inputName));
         return LineStatus::readFailed;
     }
+    if (read == kCopyFailed) {
+        // The header itself was fine: the scratch disk is what failed.
+        writeMessage(formatMessage("De tijdelijke kopie van %s kon niet worden geschreven.\n",
+                                   reader.inputName));
+        return LineStatus::readFailed;
+    }
     reader.keptLength = static_cast<size_t>(read);
     ++reader.lineNumber;
     return LineStatus::line;

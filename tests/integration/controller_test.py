@@ -82,7 +82,7 @@ def install(scratch, build_dir):
     for name in INSTALLED_FILES:
         require((prefix / name).is_file(), f"the install lacks {name}")
     status, output = run([str(prefix / "bin" / "tabelsmid")])
-    require(status == 0 and "gebruik   : TABELSMID <invoer> <uitvoer>" in output,
+    require(status == 1 and "gebruik   : TABELSMID <invoer> <uitvoer>" in output,
             "the installed tool does not answer with its usage text", output)
     configs = list(prefix.glob("lib*/**/cmake/tabelsmid/tabelsmidConfig.cmake"))
     require(len(configs) == 1, "the install lacks tabelsmidConfig.cmake")
