@@ -12,7 +12,10 @@ namespace {
 bool appendToCopy(InputFile& input, const char* bytes, size_t count) {
     std::vector<char> shortened(shortenedCapacity(count));
     const size_t length = shortenLongLines(input.shortening, bytes, count, shortened.data());
-    return std::fwrite(shortened.data(), 1, length, input.copy) == length;
+    // Unbuffered glibc streams may count a failed write as written: the
+    // error indicator tells.
+    return std::fwrite(shortened.data(), 1, length, input.copy) == length &&
+           !std::ferror(input.copy);
 }
 
 long readFromPipe(InputFile& input, char* buffer, size_t capacity) {
