@@ -64,10 +64,10 @@ struct PipedHeader {
 };
 
 TEST(FileFailures, ScratchCopyThatCannotBeWrittenRefusesTheHeader) {
+    CookieBehaviour full{true, false};  // outlives the header, which closes the copy
     PipedHeader header("/* k */\n#define SG3 1\n#define SG01 1\n#define SG01_1 1\n");
     ASSERT_NE(header.file.copy, nullptr);  // a pipe is copied as it is read
     std::fclose(header.file.copy);
-    CookieBehaviour full{true, false};
     header.file.copy = openCookie(full);
     MessageCapture messages;
     long long problems = 0;
