@@ -31,8 +31,9 @@ LineStatus readNextLine(HeaderReader& reader) {
 DefineKind classifyLine(const HeaderReader& reader, const char* text, long long number,
                         DefineEntry& entry) {
     if (reader.lineCut && defineRunsIntoCut(text, reader.keptLength)) {
-        writeMessage(formatMessage("%s (%lld) : Define afgebroken: regel langer dan %zu tekens\n",
-                                   reader.inputName, number, kKeptLineLength));
+        writeMessage(formatMessage("%s (%lld) : Define afgebroken: regel langer dan %lld tekens\n",
+                                   reader.inputName, number,
+                                   static_cast<long long>(kKeptLineLength)));
         return DefineKind::error;
     }
     return parseDefineLine(reader.inputName, number, text, entry);
