@@ -178,6 +178,17 @@ DefineKind checkDefineLine(const char* inputName, const char* line, long long li
     return classifyDefineLine(LineContext{inputName, lineNumber}, line, unused);
 }
 
+UnreadDefine findUnreadDefine(const char* line) {
+    if (findDefineName(line) != nullptr) return UnreadDefine::unreadName;
+    const char* p = std::strchr(line, '#');
+    if (p == nullptr) return UnreadDefine::none;
+    const char* const word = p + 1 + std::strspn(p + 1, " \t");
+    if (word == p + 1 || std::strncmp(word, "define", 6) != 0) return UnreadDefine::none;
+    const char* const name = word + 6 + std::strspn(word + 6, " \t");
+    if (name == word + 6 || std::strncmp(name, "SG", 2) != 0) return UnreadDefine::none;
+    return UnreadDefine::separatedHash;
+}
+
 bool defineRunsIntoCut(const char* line, size_t length) {
     const char* const end = line + length;
     const char* p = findDefineName(line);

@@ -40,6 +40,18 @@ DefineKind parseDefineLine(const char* inputName, long long lineNumber, const ch
 // diagnostics, for a caller that needs only the kind.
 DefineKind checkDefineLine(const char* inputName, const char* line, long long lineNumber);
 
+// Why a line that the grammar ignores may still be meant as a define of a
+// signal group or detector, which the conversion then silently leaves out.
+enum class UnreadDefine {
+    none,
+    separatedHash,  // "# define SG..": the '#' and "define" stand apart
+    unreadName,     // "#define SG.." with a name that is not SGnn or SGnn_d
+};
+
+// Tells whether line, which the grammar classified as ignored, is one of
+// the defines of UnreadDefine.
+UnreadDefine findUnreadDefine(const char* line);
+
 // Whether the define on line would go on past its last character: line is
 // the kept beginning of a longer line (length characters), and from its
 // first '#' it holds "#define", optional whitespace and "SG", after which

@@ -17,6 +17,12 @@ LineStatus readNextLine(HeaderReader& reader) {
         writeMessage(formatMessage("Het bestand %s kon niet worden gelezen.\n", reader.inputName));
         return LineStatus::readFailed;
     }
+    if (read == kCopyFailed) {
+        // The header itself was fine: the scratch disk is what failed.
+        writeMessage(formatMessage("De tijdelijke kopie van %s kon niet worden geschreven.\n",
+                                   reader.inputName));
+        return LineStatus::readFailed;
+    }
     reader.keptLength = static_cast<size_t>(read);
     ++reader.lineNumber;
     return LineStatus::line;
@@ -25,8 +31,9 @@ LineStatus readNextLine(HeaderReader& reader) {
 DefineKind classifyLine(const HeaderReader& reader, const char* text, long long number,
                         DefineEntry& entry) {
     if (reader.lineCut && defineRunsIntoCut(text, reader.keptLength)) {
-        writeMessage(formatMessage("%s (%lld) : Define afgebroken: regel langer dan %zu tekens\n",
-                                   reader.inputName, number, kKeptLineLength));
+        writeMessage(formatMessage("%s (%lld) : Define afgebroken: regel langer dan %lld tekens\n",
+                                   reader.inputName, number,
+                                   static_cast<long long>(kKeptLineLength)));
         return DefineKind::error;
     }
     return parseDefineLine(reader.inputName, number, text, entry);

@@ -15,7 +15,7 @@ struct TextInput;
 enum class LineStatus {
     line,        // a line was read (and classified, where asked)
     endOfInput,  // no line is left
-    readFailed,  // the header could not be read; the message has been written
+    readFailed,  // the header could not be read on; the message has been written
 };
 
 // One line of the header and what the grammar made of it.

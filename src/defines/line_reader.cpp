@@ -12,6 +12,7 @@ int readLine(TextInput& input, int limit, char* buffer, bool& cut) {
     for (;;) {
         const char* characters = nullptr;
         const long available = peekText(input, &characters);
+        if (available == kCopyError) return kCopyFailed;
         if (available < 0) return kReadFailed;
         if (available == 0) break;
         lineStarted = true;

@@ -6,6 +6,7 @@
 namespace {
 
 const OutputStream* redirectedMessages = nullptr;
+bool standardOutputFailed = false;
 
 }  // namespace
 
@@ -29,8 +30,18 @@ std::string formatMessage(const char* format, ...) {
 void writeMessage(const std::string& message) {
     if (redirectedMessages != nullptr)
         writeText(*redirectedMessages, message.data(), message.size());
-    else
-        std::fwrite(message.data(), 1, message.size(), stdout);
+    else if (std::fwrite(message.data(), 1, message.size(), stdout) != message.size())
+        standardOutputFailed = true;
+}
+
+bool finishMessages() {
+    const bool flushed = std::fflush(stdout) == 0;
+    return flushed && !standardOutputFailed && !std::ferror(stdout);
+}
+
+void writeErrorLine(const char* text) {
+    std::fflush(stdout);  // whatever came before it shows first
+    std::fputs(text, stderr);
 }
 
 void redirectMessages(const OutputStream* output) { redirectedMessages = output; }

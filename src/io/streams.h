@@ -5,11 +5,16 @@
 
 #include <cstddef>
 
+// The results of a read that failed: the input could not be read, or it was
+// read but the scratch copy that lets it be read again could not be written.
+constexpr long kReadError = -1;
+constexpr long kCopyError = -2;
+
 // Where raw input bytes come from.
 struct ByteSource {
     void* context;
     // Reads up to capacity bytes into buffer: returns how many (0 at the end
-    // of the input) or -1 after a read error.
+    // of the input), kReadError or kCopyError.
     long (*read)(void* context, char* buffer, size_t capacity);
     // Positions the source at its first byte again: returns 0, or -1 when
     // the source cannot go back.

@@ -11,7 +11,7 @@ void resetDecoder(TextInput& input) {
     input.end = 0;
     input.carriageReturnPending = false;
     input.ended = false;
-    input.failed = false;
+    input.failure = 0;
 }
 
 // Drops every CR that stands right before an LF in block[0, count), in
@@ -65,7 +65,8 @@ bool refill(TextInput& input) {
             input.source.read(input.source.context, input.block + carried, kTextBlockSize);
         input.next = 0;
         if (count < 0) {
-            input.failed = input.ended = true;
+            input.failure = count;
+            input.ended = true;
             input.end = 0;
             return false;
         }
@@ -83,7 +84,7 @@ void initTextInput(TextInput& input, ByteSource source) {
 }
 
 long peekText(TextInput& input, const char** characters) {
-    if (!refill(input)) return input.failed ? -1 : 0;
+    if (!refill(input)) return input.failure;
     *characters = input.block + input.next;
     return static_cast<long>(input.end - input.next);
 }

@@ -25,15 +25,16 @@ struct TextInput {
     size_t end;                      // one past the last decoded character
     bool carriageReturnPending;      // the last raw block ended in a CR
     bool ended;                      // end of file or Ctrl-Z met: read no more
-    bool failed;                     // the source reported a read error
+    long failure;                    // the source's kReadError or kCopyError, else 0
 };
 
 // Starts decoding source from its current position.
 void initTextInput(TextInput& input, ByteSource source);
 
 // Makes decoded characters available: returns how many (at least 1) and
-// points *characters at them; 0 at the end of the input; -1 after a read
-// error. The characters stay valid until the next call on input.
+// points *characters at them; 0 at the end of the input; the source's
+// kReadError or kCopyError after a failed read. The characters stay valid until the next call on
+// input.
 long peekText(TextInput& input, const char** characters);
 
 // Marks count characters of those that peekText offered as read.

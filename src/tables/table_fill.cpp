@@ -101,13 +101,13 @@ void writeStatement(FillState& state, const char* start, int index, int value) {
 
 void writeSignalGroup(FillState& state, const DefineEntry& entry) {
     writeHeaderOnce(state, state.signalGroupHeaderWritten, kSignalGroupHeader,
-                    "De header van signaalgroepen kan niet worden geschreven");
+                    "De header van signaalgroepen kan niet worden geschreven\n");
     writeStatement(state, kSignalGroupToNumber, entry.index, entry.sgn);
 }
 
 void writeDetector(FillState& state, const DefineEntry& entry) {
     writeHeaderOnce(state, state.detectorHeaderWritten, kDetectorHeader,
-                    "De header van detectoren kan niet worden geschreven");
+                    "De header van detectoren kan niet worden geschreven\n");
     writeStatement(state, kDetectorToSignalGroup, entry.index, entry.sgn);
     writeStatement(state, kDetectorToNumber, entry.index, entry.dtn);
 }

@@ -20,6 +20,19 @@ std::string defineWithValueAt(const std::string& name, size_t valueColumn, const
     return start + std::string(valueColumn - 1 - start.size(), ' ') + value + rest;
 }
 
+// A HeaderReader over bytes in memory, with its messages captured.
+struct ReaderOnMemory {
+    MemoryInput input;
+    MessageCapture messages;
+    HeaderReader reader;
+    HeaderLine line;
+
+    ReaderOnMemory(const std::string& bytes, size_t chunkSize) : input(bytes, chunkSize) {
+        initHeaderReader(reader, input.text, "kruisdef.h");
+    }
+    LineStatus next() { return readHeaderLine(reader, line); }
+};
+
 struct CutCase {
     const char* name;
     std::string line;  // line 2 of the header
@@ -54,37 +67,29 @@ TEST(HeaderReader, DefineThatRunsPastTheKeptCharactersIsAnError) {
     for (const CutCase& c : cases) {
         for (size_t chunkSize : {size_t{7}, kTextBlockSize}) {
             SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunkSize));
-            MemoryInput input("/* kruisdef.h */\n" + c.line + "#define SG04 4\n", chunkSize);
-            MessageCapture messages;
-            HeaderReader reader;
-            initHeaderReader(reader, input.text, "kruisdef.h");
-            HeaderLine line;
-            ASSERT_EQ(readHeaderLine(reader, line), LineStatus::line);
-            ASSERT_EQ(readHeaderLine(reader, line), LineStatus::line);
-            EXPECT_EQ(line.number, 2);
-            EXPECT_EQ(line.kind, c.kind);
+            ReaderOnMemory header("/* kruisdef.h */\n" + c.line + "#define SG04 4\n", chunkSize);
+            ASSERT_EQ(header.next(), LineStatus::line);
+            ASSERT_EQ(header.next(), LineStatus::line);
+            EXPECT_EQ(header.line.number, 2);
+            EXPECT_EQ(header.line.kind, c.kind);
             if (c.kind != DefineKind::error && c.kind != DefineKind::ignored) {
-                EXPECT_EQ(line.entry.index, c.index);
+                EXPECT_EQ(header.line.entry.index, c.index);
             }
-            EXPECT_EQ(messages.take(), c.messages);
+            EXPECT_EQ(header.messages.take(), c.messages);
             // The line after it is read as usual.
-            ASSERT_EQ(readHeaderLine(reader, line), LineStatus::line);
-            EXPECT_EQ(line.kind, DefineKind::signalGroup);
-            EXPECT_EQ(readHeaderLine(reader, line), LineStatus::endOfInput);
+            ASSERT_EQ(header.next(), LineStatus::line);
+            EXPECT_EQ(header.line.kind, DefineKind::signalGroup);
+            EXPECT_EQ(header.next(), LineStatus::endOfInput);
         }
     }
 }
 
 TEST(HeaderReader, ReadFailureIsReportedOnceAndNotTakenForTheEnd) {
-    MemoryInput input("#define SG01 1\n#define SG02 2\n", 1);
-    input.memory.failAt = 17;
-    MessageCapture messages;
-    HeaderReader reader;
-    initHeaderReader(reader, input.text, "kruisdef.h");
-    HeaderLine line;
-    ASSERT_EQ(readHeaderLine(reader, line), LineStatus::line);
-    EXPECT_EQ(readHeaderLine(reader, line), LineStatus::readFailed);
-    EXPECT_EQ(messages.take(), "Het bestand kruisdef.h kon niet worden gelezen.\n");
+    ReaderOnMemory header("#define SG01 1\n#define SG02 2\n", 1);
+    header.input.memory.failAt = 17;
+    ASSERT_EQ(header.next(), LineStatus::line);
+    EXPECT_EQ(header.next(), LineStatus::readFailed);
+    EXPECT_EQ(header.messages.take(), "Het bestand kruisdef.h kon niet worden gelezen.\n");
 }
 
 }  // namespace

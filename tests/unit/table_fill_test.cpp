@@ -96,11 +96,11 @@ struct WriteFailureCase {
 
 TEST(TableFill, EachFailedWriteHasItsOwnMessageAndCount) {
     const WriteFailureCase cases[] = {
-        {{1}, 1, "De header van signaalgroepen kan niet worden geschreven", 7},
-        {{2}, 1, "De header van signaalgroepen kan niet worden geschreven", 8},
+        {{1}, 1, "De header van signaalgroepen kan niet worden geschreven\n", 7},
+        {{2}, 1, "De header van signaalgroepen kan niet worden geschreven\n", 8},
         {{3}, 1, "CONV.C : De regel '   convSGItoSGN[1] = 1' kon niet worden geschreven\n", 8},
-        {{4}, 1, "De header van detectoren kan niet worden geschreven", 7},
-        {{5}, 1, "De header van detectoren kan niet worden geschreven", 8},
+        {{4}, 1, "De header van detectoren kan niet worden geschreven\n", 7},
+        {{5}, 1, "De header van detectoren kan niet worden geschreven\n", 8},
         {{6}, 1, "CONV.C : De regel '   convDTItoSGN[2] = 1' kon niet worden geschreven\n", 8},
         {{7}, 1, "CONV.C : De regel '   convDTItoDTN[2] = 1' kon niet worden geschreven\n", 8},
         {{6, 7},
