@@ -34,9 +34,10 @@ Every file of the working directory but conv.c must be unchanged by the run. The
 build's standard output is in text mode, so there each LF is expected as
 CR LF; conv.c is the same on both.
 
---update makes what the run did the case's expectations. From the Windows build,
-stdout is stored with LF line ends (an LF without its CR refuses the update) and
-the status goes to status-windows where it differs from status.
+--update makes what the run did the case's expectations. Update from the POSIX
+build first: from the Windows build, only what differs from stdout and status is
+kept, in stdout-windows (with LF line ends; an LF without its CR refuses the
+update) and status-windows.
 
   run_case.py --tool BUILD/tabelsmid CASE_FOLDER [--emulator CMD] [--windows]
               [--max-rss-kib N] [--update]
@@ -250,23 +251,25 @@ def check_result(args, case, workdir, result, untouched):
 
 
 def update_case(args, case, result, actual_conv):
-    """Writes what the run did as the case's new expectations. From the Windows
-    build, stdout is stored with LF line ends, and the status goes to
-    status-windows when it differs from the POSIX one in status."""
-    stdout = result.stdout
+    """Writes what the run did as the case's new expectations. A run of the
+    Windows build leaves stdout and status, the POSIX build's, as they are: its
+    standard output, with LF line ends, goes to stdout-windows and its status to
+    status-windows, each only where it differs from the POSIX one."""
+    status = result.returncode
     if args.windows:
-        stdout = stdout.replace(b"\r\n", b"\n")
+        stdout = result.stdout.replace(b"\r\n", b"\n")
         if stdout.replace(b"\n", b"\r\n") != result.stdout:
             print("not updated: the Windows build's standard output has a line feed without"
                   " its CR, which an expected stdout with LF line ends cannot say")
             return 1
-    write_or_remove(case / "stdout", stdout or None)
-    status = f"{result.returncode}\n".encode()
-    if args.windows:  # the POSIX status stays; the Windows one is kept where it differs
-        differs = result.returncode != int(read_bytes(case / "status", b"0"))
-        write_or_remove(case / "status-windows", status if differs else None)
+        posix_stdout = read_bytes(case / "stdout", b"")
+        posix_status = int(read_bytes(case / "status", b"0"))
+        write_or_remove(case / "stdout-windows", stdout if stdout != posix_stdout else None)
+        write_or_remove(case / "status-windows",
+                        f"{status}\n".encode() if status != posix_status else None)
     else:
-        write_or_remove(case / "status", status if result.returncode else None)
+        write_or_remove(case / "stdout", result.stdout or None)
+        write_or_remove(case / "status", f"{status}\n".encode() if status else None)
     write_or_remove(case / "conv.c", actual_conv)
     print(f"updated {case}")
     return 0

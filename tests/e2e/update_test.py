@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Checks run_case.py --update: from the Windows build the case gets a stdout
-with LF line ends and a status-windows only where the status differs from the
-POSIX one, or no update at all. A stand-in tool plays the build: it prints the
-given bytes and reports its status as report_exit_code.exe does."""
+"""Checks run_case.py --update: the POSIX build's run sets stdout and status;
+the Windows build's keeps them and records, with LF line ends, only what
+differs in stdout-windows and status-windows, or refuses. A stand-in tool
+plays the build: it prints the given bytes and reports its status as
+report_exit_code.exe does."""
 
 import pathlib
 import shlex
@@ -22,21 +23,23 @@ sys.exit({status} & 255)
 # name, --windows, stdout, status, the case's files before, its files after
 # (None: absent), the runner's exit status.
 CASES = [
-    ("windows: CR LF stored as LF, a differing status as status-windows", True,
-     b"a\r\nb\r\n", 300, {"status": b"255\n"},
-     {"stdout": b"a\nb\n", "status": b"255\n", "status-windows": b"300\n"}, 0),
-    ("windows: status 0 where POSIX has another", True,
-     b"", 0, {"status": b"3\n", "stdout": b"x\n"},
-     {"stdout": None, "status": b"3\n", "status-windows": b"0\n"}, 0),
-    ("windows: the same status removes status-windows", True,
-     b"a\r\n", 7, {"status": b"7\n", "status-windows": b"300\n"},
-     {"stdout": b"a\n", "status": b"7\n", "status-windows": None}, 0),
+    ("windows: CR LF read as LF; only the status differs", True,
+     b"a\r\nb\r\n", 300, {"stdout": b"a\nb\n", "status": b"255\n"},
+     {"stdout": b"a\nb\n", "stdout-windows": None, "status": b"255\n",
+      "status-windows": b"300\n"}, 0),
+    ("windows: another stdout, and status 0 where POSIX has another", True,
+     b"", 0, {"stdout": b"x\n", "status": b"3\n"},
+     {"stdout": b"x\n", "stdout-windows": b"", "status": b"3\n", "status-windows": b"0\n"}, 0),
+    ("windows: what no longer differs is removed", True,
+     b"a\r\n", 7, {"stdout": b"a\n", "stdout-windows": b"b\n", "status": b"7\n",
+                   "status-windows": b"300\n"},
+     {"stdout": b"a\n", "stdout-windows": None, "status": b"7\n", "status-windows": None}, 0),
     ("windows: a line feed without CR refuses the update", True,
      b"a\nb\r\n", 300, {"status": b"255\n", "stdout": b"old\n"},
-     {"stdout": b"old\n", "status": b"255\n", "status-windows": None}, 1),
+     {"stdout": b"old\n", "stdout-windows": None, "status": b"255\n", "status-windows": None}, 1),
     ("posix: stdout as it is, status 0 removes status", False,
-     b"a\n", 0, {"status": b"2\n", "status-windows": b"300\n"},
-     {"stdout": b"a\n", "status": None, "status-windows": b"300\n"}, 0),
+     b"a\r\n", 0, {"status": b"2\n", "status-windows": b"300\n"},
+     {"stdout": b"a\r\n", "status": None, "status-windows": b"300\n"}, 0),
 ]
 
 
