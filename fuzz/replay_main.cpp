@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
             const std::vector<std::string> made =
                 headers ? inputsFromHeader(bytes) : std::vector<std::string>{bytes};
             for (size_t n = 0; n < made.size(); ++n) {
-                std::printf("%s%s [%zu]\n", headers ? "header " : "", path.string().c_str(), n);
+                std::printf("%s%s [%s]\n", headers ? "header " : "", path.string().c_str(),
+                            std::to_string(n).c_str());
                 std::fflush(stdout);  // an abort does not flush it
                 LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(made[n].data()),
                                        made[n].size());
