@@ -35,14 +35,14 @@ run_target() {
     "$work/$name-corpus" "$root/fuzz/regressions/$name" >"$work/${name}_fuzz.log" 2>&1
 }
 
-status=0
 run_target grammar 1024 & grammar=$!
 run_target run 16384 & run=$!
-wait $grammar || status=1
-wait $run || status=1
+failed=()
+wait $grammar || failed+=(grammar)
+wait $run || failed+=(run)
 for name in grammar run; do
   echo "== ${name}_fuzz: $(grep -E 'stat::number_of_executed_units' "$work/${name}_fuzz.log" || true)"
-  if [ $status -ne 0 ]; then tail -n 40 "$work/${name}_fuzz.log"; fi
+  if [[ " ${failed[*]} " == *" $name "* ]]; then tail -n 40 "$work/${name}_fuzz.log"; fi
   for finding in "$work/${name}_fuzz-"{crash,leak,timeout,oom}-*; do
     [ -e "$finding" ] || continue
     kept=$root/fuzz/regressions/$name/${finding#"$work/${name}_fuzz-"}
@@ -50,4 +50,4 @@ for name in grammar run; do
     echo "kept $kept"
   done
 done
-exit $status
+[ ${#failed[@]} -eq 0 ]
