@@ -37,7 +37,8 @@ run_target run_fuzz run-corpus 16384 & run=$!
 wait $grammar || status=1
 wait $run || status=1
 for target in grammar_fuzz run_fuzz; do
-  echo "== $target: $(grep -E 'stat::number_of_executed_units' "$work/$target.log" || true)"
+  runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$work/$target.log" | grep -oE '[0-9]+$' || true)
+  echo "fuzz/run.sh: $target ran ${runs:-no} inputs in $seconds s"
   if [ $status -ne 0 ]; then tail -n 40 "$work/$target.log"; fi
 done
 exit $status
