@@ -2,8 +2,8 @@
 // throughput of the conversion pass and of the conv.c writer in memory.
 
 #include "defines/define_grammar.h"
+#include "io/text_output.h"
 #include "memory_streams.h"
-#include "platform/text_output.h"
 #include "tables/table_fill.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 # tabelsmid_generate(OUTPUT <dir>/conv.c PROLOGUE <file> HEADER <kruisdef.h>
-#                    [LABEL <text>])
+#                    [LABEL <text>] [STRICT])
 #
 # At build time, and again whenever the header, the prologue or the tool
 # change, writes the prologue (everything up to and including the opening of
@@ -8,12 +8,15 @@
 # prologue is written afresh each time, so a second build gives the same
 # conv.c. When tabelsmid ends with a status other than 0, the build fails
 # with its messages and OUTPUT is removed. LABEL names the output in the
-# tool's messages (default CONV.C). Relative paths are taken from the current
+# tool's messages (default CONV.C). With STRICT the tool runs with --strict:
+# a header with a signal group, detector or index given twice, or a define
+# that is never read, fails the build before conv.c is made (needs tabelsmid
+# 1.04 or later). Relative paths are taken from the current
 # source directory, OUTPUT's from the current binary directory.
 cmake_minimum_required(VERSION 3.17)
 
 function(tabelsmid_generate)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "OUTPUT;PROLOGUE;HEADER;LABEL" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "STRICT" "OUTPUT;PROLOGUE;HEADER;LABEL" "")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tabelsmid_generate: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -43,7 +46,8 @@ function(tabelsmid_generate)
   add_custom_command(
     OUTPUT "${output}"
     COMMAND "${CMAKE_COMMAND}" "-DTOOL=$<TARGET_FILE:tabelsmid::tabelsmid>" "-DHEADER=${header}"
-            "-DPROLOGUE=${prologue}" "-DOUTPUT=${output}" "-DLABEL=${arg_LABEL}" -P "${run_script}"
+            "-DPROLOGUE=${prologue}" "-DOUTPUT=${output}" "-DLABEL=${arg_LABEL}"
+            "-DSTRICT=${arg_STRICT}" -P "${run_script}"
     DEPENDS ${depends}
     COMMENT "Generating ${output} from ${header} with tabelsmid"
     VERBATIM)

@@ -1,5 +1,5 @@
 # The build step of tabelsmid_generate(): cmake -DTOOL=... -DHEADER=...
-# -DPROLOGUE=... -DOUTPUT=.../conv.c -DLABEL=... -P tabelsmidGenerateRun.cmake
+# -DPROLOGUE=... -DOUTPUT=.../conv.c -DLABEL=... [-DSTRICT=ON] -P tabelsmidGenerateRun.cmake
 get_filename_component(directory "${OUTPUT}" DIRECTORY)
 file(MAKE_DIRECTORY "${directory}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E copy "${PROLOGUE}" "${OUTPUT}"
@@ -7,7 +7,11 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E copy "${PROLOGUE}" "${OUTPUT}"
 if(NOT copied EQUAL 0)
   message(FATAL_ERROR "tabelsmid_generate: cannot copy ${PROLOGUE} to ${OUTPUT}")
 endif()
-execute_process(COMMAND "${TOOL}" "${HEADER}" "${LABEL}"
+set(mode)
+if(STRICT)
+  set(mode --strict --)
+endif()
+execute_process(COMMAND "${TOOL}" ${mode} "${HEADER}" "${LABEL}"
                 WORKING_DIRECTORY "${directory}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE messages ERROR_VARIABLE errors)
 # The tool's own messages, as it wrote them (a warning comes with status 0).

@@ -28,9 +28,9 @@ void require(bool condition) {
 
 struct RunResult {
     bool passed = false;
-    int preCheckErrors = 0;
+    long long preCheckErrors = 0;
     std::string preCheckMessages;
-    int count = 0;
+    long long count = 0;
     std::vector<std::string> writes;
     std::string messages;
 

@@ -1,6 +1,6 @@
 #include "defines/define_grammar.h"
 
-#include "platform/messages.h"
+#include "io/messages.h"
 
 #include <array>
 #include <cstring>
@@ -60,12 +60,12 @@ const IndexRules kDetectorIndex = {
 // The line being classified, for its diagnostics.
 struct LineContext {
     const char* inputName;
-    int lineNumber;
+    long long lineNumber;
 };
 
 DefineKind reportMalformed(const LineContext& context, const std::string& text) {
     writeMessage(
-        formatMessage("%s (%d) : %s\n", context.inputName, context.lineNumber, text.c_str()));
+        formatMessage("%s (%lld) : %s\n", context.inputName, context.lineNumber, text.c_str()));
     return DefineKind::error;
 }
 
@@ -136,27 +136,67 @@ DefineKind classifyDetector(const LineContext& context, const char* name, Define
     return readIndex(context, p, kDetectorIndex, DefineKind::detector, entry.index);
 }
 
-// The one implementation behind both forms. Everything before the first '#'
-// is skipped; comments and conditional compilation are not interpreted.
-DefineKind classifyDefineLine(const LineContext& context, const char* line, DefineEntry& entry) {
+const char* skipNameCharacters(const char* p) {
+    while (isNameCharacter(*p)) ++p;
+    return p;
+}
+
+const char* skipDigits(const char* p) {
+    while (isDigit(*p)) ++p;
+    return p;
+}
+
+// The name of a signal-group or detector define in line ("SG..." after the
+// first '#' and "#define"), or nullptr when the line holds none.
+const char* findDefineName(const char* line) {
     // A plain loop: in a header the '#' mostly stands first on its line.
     const char* hash = line;
     while (*hash != '#' && *hash != '\0') ++hash;
-    if (*hash == '\0' || std::strncmp(hash, "#define", 7) != 0) return DefineKind::ignored;
+    if (*hash == '\0' || std::strncmp(hash, "#define", 7) != 0) return nullptr;
     const char* name = skipSpaces(hash + 7);
-    if (name[0] != 'S' || name[1] != 'G') return DefineKind::ignored;
+    return name[0] == 'S' && name[1] == 'G' ? name : nullptr;
+}
+
+// The one implementation behind both forms. Everything before the first '#'
+// is skipped; comments and conditional compilation are not interpreted.
+DefineKind classifyDefineLine(const LineContext& context, const char* line, DefineEntry& entry) {
+    const char* name = findDefineName(line);
+    if (name == nullptr) return DefineKind::ignored;
     return nameHasUnderscore(name) ? classifyDetector(context, name, entry)
                                    : classifySignalGroup(context, name, entry);
 }
 
 }  // namespace
 
-DefineKind parseDefineLine(const char* inputName, int lineNumber, const char* line,
+DefineKind parseDefineLine(const char* inputName, long long lineNumber, const char* line,
                            DefineEntry& entry) {
     return classifyDefineLine(LineContext{inputName, lineNumber}, line, entry);
 }
 
-DefineKind checkDefineLine(const char* inputName, const char* line, int lineNumber) {
+DefineKind checkDefineLine(const char* inputName, const char* line, long long lineNumber) {
     DefineEntry unused{};
     return classifyDefineLine(LineContext{inputName, lineNumber}, line, unused);
+}
+
+UnreadDefine findUnreadDefine(const char* line) {
+    if (findDefineName(line) != nullptr) return UnreadDefine::unreadName;
+    const char* p = std::strchr(line, '#');
+    if (p == nullptr) return UnreadDefine::none;
+    const char* const word = p + 1 + std::strspn(p + 1, " \t");
+    if (word == p + 1 || std::strncmp(word, "define", 6) != 0) return UnreadDefine::none;
+    const char* const name = word + 6 + std::strspn(word + 6, " \t");
+    if (name == word + 6 || std::strncmp(name, "SG", 2) != 0) return UnreadDefine::none;
+    return UnreadDefine::separatedHash;
+}
+
+bool defineRunsIntoCut(const char* line, size_t length) {
+    const char* const end = line + length;
+    const char* p = findDefineName(line);
+    if (p == nullptr) return false;
+    // A NUL before the end stops each run, as it stops the grammar.
+    p = skipNameCharacters(p);
+    if (p == end) return true;
+    p = skipSpaces(p);
+    if (p == end) return true;
+    return skipDigits(p) == end;
 }

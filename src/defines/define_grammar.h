@@ -9,6 +9,8 @@
 // keeps that signal group or detector in its arrays; the conversion tables
 // map it back to the numbers that people use.
 
+#include <cstddef>
+
 // What one line of the header is to this tool.
 enum class DefineKind : int {
     ignored = 0,      // not a define of a signal group or detector
@@ -31,9 +33,28 @@ constexpr int kLargestDetectorIndex = 256;
 // Classifies line (read up to its first NUL), the lineNumber-th line of
 // inputName, and fills entry as DefineKind says. A malformed define gets one
 // diagnostic on standard output: "<inputName> (<lineNumber>) : <text>".
-DefineKind parseDefineLine(const char* inputName, int lineNumber, const char* line,
+DefineKind parseDefineLine(const char* inputName, long long lineNumber, const char* line,
                            DefineEntry& entry);
 
 // Classifies line exactly as parseDefineLine does, with the same
 // diagnostics, for a caller that needs only the kind.
-DefineKind checkDefineLine(const char* inputName, const char* line, int lineNumber);
+DefineKind checkDefineLine(const char* inputName, const char* line, long long lineNumber);
+
+// Why a line that the grammar ignores may still be meant as a define of a
+// signal group or detector, which the conversion then silently leaves out.
+enum class UnreadDefine {
+    none,
+    separatedHash,  // "# define SG..": the '#' and "define" stand apart
+    unreadName,     // "#define SG.." with a name that is not SGnn or SGnn_d
+};
+
+// Tells whether line, which the grammar classified as ignored, is one of
+// the defines of UnreadDefine.
+UnreadDefine findUnreadDefine(const char* line);
+
+// Whether the define on line would go on past its last character: line is
+// the kept beginning of a longer line (length characters), and from its
+// first '#' it holds "#define", optional whitespace and "SG", after which
+// the name, the whitespace after the name, or the index digits run up to
+// its end. What such a define would convert to is unknown.
+bool defineRunsIntoCut(const char* line, size_t length);

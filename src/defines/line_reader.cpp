@@ -1,16 +1,18 @@
 #include "defines/line_reader.h"
 
-#include "platform/messages.h"
+#include "io/text_input.h"
 
 #include <cstring>
 
-int readLine(TextInput& input, int limit, char* buffer) {
+int readLine(TextInput& input, int limit, char* buffer, bool& cut) {
     const size_t capacity = static_cast<size_t>(limit) - 1;
     size_t kept = 0;
     bool lineStarted = false;
+    cut = false;
     for (;;) {
         const char* characters = nullptr;
         const long available = peekText(input, &characters);
+        if (available == kCopyError) return kCopyFailed;
         if (available < 0) return kReadFailed;
         if (available == 0) break;
         lineStarted = true;
@@ -20,6 +22,9 @@ int readLine(TextInput& input, int limit, char* buffer) {
             lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - characters) + 1
                      : count;
         const size_t keep = taken < capacity - kept ? taken : capacity - kept;
+        // The line feed itself may be what does not fit: that cuts nothing.
+        const size_t lineCharacters = lineFeed != nullptr ? taken - 1 : taken;
+        if (lineCharacters > keep) cut = true;
         std::memcpy(buffer + kept, characters, keep);
         kept += keep;
         consumeText(input, taken);
@@ -27,8 +32,4 @@ int readLine(TextInput& input, int limit, char* buffer) {
     }
     buffer[kept] = '\0';
     return lineStarted ? static_cast<int>(kept) : kEndOfInput;
-}
-
-void reportReadFailure(const char* inputName) {
-    writeMessage(formatMessage("Het bestand %s kon niet worden gelezen.\n", inputName));
 }

@@ -1,33 +1,19 @@
 #pragma once
-// Cutting the input header into lines.
+// Cutting the input header into lines. Only the header reader uses this
+// directly; the passes read through HeaderReader.
 
-#include "platform/text_input.h"
-
-#include <memory>
+struct TextInput;
 
 // readLine's results besides a line.
 constexpr int kEndOfInput = -1;
 constexpr int kReadFailed = -2;
-
-// The limit that both passes read with, and so the size of their line
-// buffers. The grammar only needs the beginning of a line (the first '#', the
-// name, the value and the character after it); a longer line is still read
-// up to its line feed, but only its first kLineLimit - 1 characters are kept,
-// so memory stays bounded whatever the input.
-constexpr int kLineLimit = 65536;
-
-// A pass's line buffer of kLineLimit characters, left uninitialised: readLine
-// writes every character that is read back.
-inline std::unique_ptr<char[]> newLineBuffer() {
-    return std::unique_ptr<char[]>(new char[kLineLimit]);
-}
+constexpr int kCopyFailed = -3;  // the scratch copy of the input could not be written
 
 // Reads the next line into buffer: every character up to and including the
 // line feed (a NUL byte is stored like any other), of which at most limit - 1
 // are kept, then a terminating NUL. A last line without a line feed is a
-// line too. Returns the number of characters kept (at least 1), kEndOfInput
-// when no character is left, or kReadFailed after a read error.
-int readLine(TextInput& input, int limit, char* buffer);
-
-// Writes the message for a read error on inputName, which ends a pass.
-void reportReadFailure(const char* inputName);
+// line too. Sets cut when characters before the line feed were left out.
+// Returns the number of characters kept (at least 1), kEndOfInput when no
+// character is left, kReadFailed after a read error, or kCopyFailed when the
+// scratch copy that lets the input be read again could not be written.
+int readLine(TextInput& input, int limit, char* buffer, bool& cut);

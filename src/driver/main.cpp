@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+    prepareProcess();
     configureStandardOutput();
     return runTabelsmid(argc, argv);
 }

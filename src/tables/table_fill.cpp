@@ -1,9 +1,9 @@
 #include "tables/table_fill.h"
 
-#include "defines/define_grammar.h"
-#include "defines/line_reader.h"
-#include "platform/messages.h"
+#include "defines/header_reader.h"
+#include "io/messages.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -23,11 +23,11 @@ struct FillState {
     const char* outputLabel;
     bool signalGroupHeaderWritten;
     bool detectorHeaderWritten;
-    int errorCount;
+    long long errorCount;
 };
 
 bool writeString(const OutputStream& output, const char* text) {
-    return writeText(output, text, std::strlen(text)) > 0;
+    return writeText(output, text, std::strlen(text)) != kWriteFailed;
 }
 
 // Writes a header comment and, only when that succeeded, the rule under it.
@@ -57,13 +57,11 @@ inline char* appendText(char* out, const char* text, size_t length) {
     return out + length;
 }
 
-// Appends value, which is never negative here, in decimal. Values below 1000,
-// all that the grammar lets through, take no loop and no call.
+// Appends value in decimal. The grammar lets through nothing outside 0 to
+// 999 (signal group numbers and indexes), so three digits at most, and no
+// loop.
 char* appendNumber(char* out, int value) {
-    if (value >= 1000) {  // kept right all the same
-        out = appendNumber(out, value / 10);
-        value %= 10;
-    }
+    assert(value >= 0 && value <= 999);
     if (value < 10) {
         out[0] = static_cast<char>('0' + value);
         return out + 1;
@@ -79,12 +77,13 @@ char* appendNumber(char* out, int value) {
     return out + 3;
 }
 
-// Writes text, a line and its line ends, in one write. A failure names the
-// line, its first lineLength characters, and counts one error.
-void writeOutputLine(FillState& state, const char* text, size_t length, size_t lineLength) {
-    if (writeText(state.output, text, length) > 0) return;
+// Writes text, a line and its line ends, in one write. A failure is reported
+// with the first quotedLength characters of text (the line without its line
+// ends) and counts one error.
+void writeOutputLine(FillState& state, const char* text, size_t length, size_t quotedLength) {
+    if (writeText(state.output, text, length) != kWriteFailed) return;
     writeMessage(formatMessage("%s : De regel '%.*s' kon niet worden geschreven\n",
-                               state.outputLabel, static_cast<int>(lineLength), text));
+                               state.outputLabel, static_cast<int>(quotedLength), text));
     ++state.errorCount;
 }
 
@@ -95,46 +94,42 @@ void writeStatement(FillState& state, const char* start, int index, int value) {
     end = appendNumber(end, index);
     end = appendText(end, "] = ", 4);
     end = appendNumber(end, value);
-    const size_t lineLength = static_cast<size_t>(end - text);
+    const size_t quotedLength = static_cast<size_t>(end - text);
     end = appendText(end, ";\n", 2);
-    writeOutputLine(state, text, static_cast<size_t>(end - text), lineLength);
+    writeOutputLine(state, text, static_cast<size_t>(end - text), quotedLength);
 }
 
 void writeSignalGroup(FillState& state, const DefineEntry& entry) {
     writeHeaderOnce(state, state.signalGroupHeaderWritten, kSignalGroupHeader,
-                    "De header van signaalgroepen kan niet worden geschreven");
+                    "De header van signaalgroepen kan niet worden geschreven\n");
     writeStatement(state, kSignalGroupToNumber, entry.index, entry.sgn);
 }
 
 void writeDetector(FillState& state, const DefineEntry& entry) {
     writeHeaderOnce(state, state.detectorHeaderWritten, kDetectorHeader,
-                    "De header van detectoren kan niet worden geschreven");
+                    "De header van detectoren kan niet worden geschreven\n");
     writeStatement(state, kDetectorToSignalGroup, entry.index, entry.sgn);
     writeStatement(state, kDetectorToNumber, entry.index, entry.dtn);
 }
 
 }  // namespace
 
-int writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
-                   const char* outputLabel) {
-    const std::unique_ptr<char[]> line = newLineBuffer();
+long long writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
+                         const char* outputLabel) {
+    HeaderReader reader;
+    initHeaderReader(reader, input, inputName);
     FillState state{output, outputLabel, false, false, 0};
-    for (int lineNumber = 1;; ++lineNumber) {
-        const int read = readLine(input, kLineLimit, line.get());
-        if (read == kEndOfInput) break;
-        if (read == kReadFailed) {
-            reportReadFailure(inputName);
-            ++state.errorCount;
-            break;
-        }
-        DefineEntry entry{};
-        switch (parseDefineLine(inputName, lineNumber, line.get(), entry)) {
-        case DefineKind::signalGroup: writeSignalGroup(state, entry); break;
-        case DefineKind::detector: writeDetector(state, entry); break;
+    HeaderLine line;
+    LineStatus status;
+    while ((status = readHeaderLine(reader, line)) == LineStatus::line) {
+        switch (line.kind) {
+        case DefineKind::signalGroup: writeSignalGroup(state, line.entry); break;
+        case DefineKind::detector: writeDetector(state, line.entry); break;
         case DefineKind::error: ++state.errorCount; break;
         case DefineKind::ignored: break;
         }
     }
+    if (status == LineStatus::readFailed) ++state.errorCount;
     // The function is closed whatever happened before, so conv.c stays
     // C source; the count tells the caller that something is missing.
     const size_t closingLength = sizeof kClosingLine - 1;

@@ -7,8 +7,9 @@
 //   convDTItoSGN[index] = sgn;   detector index -> its signal group number
 //   convDTItoDTN[index] = dtn;   detector index -> its detector number
 
-#include "platform/streams.h"
-#include "platform/text_input.h"
+#include "io/streams.h"
+
+struct TextInput;
 
 // Reads input from its first line to its end and writes to output a header
 // comment before the first statement of each kind, the statements in the
@@ -16,5 +17,5 @@
 // line or a write failed. Malformed defines and failed writes are reported
 // (inputName and outputLabel name the two files in messages) and counted;
 // returns the count.
-int writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
-                   const char* outputLabel);
+long long writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
+                         const char* outputLabel);

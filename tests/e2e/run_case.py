@@ -16,7 +16,15 @@ A case folder holds:
                                              tests run as root, so that modes hold
                    long-line BYTES           put a comment line of BYTES bytes
                                              in front of kruisdef.h
+                   padded-define COLUMN NAME VALUE
+                                             append to kruisdef.h "#define NAME",
+                                             spaces, and VALUE from character
+                                             COLUMN of the line on, then CR LF
+                   closed-descriptors N...   start the tool with these closed
+                   stdout-to PATH            standard output goes to PATH
+                   file-size-limit BYTES     the tool may write no file larger
   stdout         the expected standard output, with LF line ends (default: empty)
+  stdout-windows the expected standard output of the Windows build, where it differs
   stderr         the expected standard error of the POSIX build (default: not compared)
   status         the expected exit status (default: 0)
   status-windows the expected status of the Windows build, where it differs
@@ -31,6 +39,7 @@ CR LF; conv.c is the same on both.
 """
 
 import argparse
+import functools
 import hashlib
 import os
 import pathlib
@@ -62,6 +71,23 @@ def drop_to_nobody():
     for it even when the tests run as root."""
     os.setgid(65534)
     os.setuid(65534)
+
+
+def append_padded_define(workdir, column, name, value):
+    """Appends a define whose value begins at the given character of its line."""
+    start = f"#define {name}"
+    line = start + " " * (column - 1 - len(start)) + value + "\r\n"
+    with open(workdir / "kruisdef.h", "ab") as out:
+        out.write(line.encode())
+
+
+def close_descriptors(descriptors):
+    for descriptor in descriptors:
+        os.close(descriptor)
+
+
+def limit_file_size(size):
+    resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
 
 
 def long_line_header(workdir, size):
@@ -96,7 +122,15 @@ def apply_setup(line, workdir, launch):
     elif words[0] == "unprivileged":
         if os.geteuid() == 0:
             os.chmod(workdir, os.stat(workdir).st_mode | 0o005)
-            launch["preexec"] = drop_to_nobody
+            launch["preexec"].append(drop_to_nobody)
+    elif words[0] == "closed-descriptors":  # closed-descriptors N...
+        launch["preexec"].append(functools.partial(close_descriptors, [int(w) for w in words[1:]]))
+    elif words[0] == "stdout-to":  # stdout-to PATH
+        launch["stdout"] = words[1]
+    elif words[0] == "file-size-limit":  # file-size-limit BYTES
+        launch["preexec"].append(functools.partial(limit_file_size, int(words[1])))
+    elif words[0] == "padded-define":  # padded-define COLUMN NAME VALUE
+        append_padded_define(workdir, int(words[1]), words[2], words[3])
     elif words[0] == "long-line":  # long-line BYTES
         long_line_header(workdir, int(words[1]))
     else:
@@ -133,7 +167,7 @@ def compare(label, expected, actual, failures):
 
 def run_case(args):
     case = pathlib.Path(args.case)
-    launch = {"windows": args.windows, "preexec": None}
+    launch = {"windows": args.windows, "preexec": [], "stdout": None}
     scratch = pathlib.Path(tempfile.mkdtemp(prefix="tabelsmid-case-"))
     os.chmod(scratch, 0o755)
     workdir = scratch / "work"
@@ -156,9 +190,19 @@ def run_case(args):
             print("The Windows build shows a message box here; without a display Wine takes"
                   " some 10 seconds to give up on it.")
         stdin_bytes = read_bytes(case / "stdin")
-        result = subprocess.run(command, cwd=workdir, input=stdin_bytes,
-                                stdin=None if stdin_bytes is not None else subprocess.DEVNULL,
-                                capture_output=True, preexec_fn=launch["preexec"], timeout=600)
+        preexec = launch["preexec"]
+        stdout = open(launch["stdout"], "wb") if launch["stdout"] else subprocess.PIPE
+        try:
+            result = subprocess.run(
+                command, cwd=workdir, input=stdin_bytes,
+                stdin=None if stdin_bytes is not None else subprocess.DEVNULL,
+                stdout=stdout, stderr=subprocess.PIPE, timeout=600,
+                preexec_fn=(lambda: [step() for step in preexec]) if preexec else None)
+        finally:
+            if launch["stdout"]:
+                stdout.close()
+        if result.stdout is None:
+            result.stdout = b""
         os.chmod(workdir, 0o755)
         return check_result(args, case, workdir, result, untouched)
     finally:
@@ -181,7 +225,9 @@ def check_result(args, case, workdir, result, untouched):
     status_file = case / ("status-windows" if args.windows and (case / "status-windows").exists()
                           else "status")
     compare("exit status", int(read_bytes(status_file, b"0")), result.returncode, failures)
-    expected_stdout = read_bytes(case / "stdout", b"")
+    stdout_file = case / ("stdout-windows" if args.windows and (case / "stdout-windows").exists()
+                          else "stdout")
+    expected_stdout = read_bytes(stdout_file, b"")
     if args.windows:
         expected_stdout = expected_stdout.replace(b"\n", b"\r\n")
     compare("stdout", expected_stdout, stdout, failures)

@@ -28,7 +28,14 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLE = ROOT / "examples" / "controller"
 HEADER = ROOT / "examples" / "kruisdef.h"
-BAD_HEADER = b"/* kruisdef.h */\n#define SG01 1\n#define SG01_1 2\n#define SG02 1000\n"
+# Headers the build must refuse, and the message that says why: a malformed
+# define, and (refused by the strict mode only) an index given twice.
+BAD_HEADERS = [
+    (b"/* kruisdef.h */\n#define SG01 1\n#define SG01_1 2\n#define SG02 1000\n",
+     "(4) : signaal index is maximaal 999"),
+    (b"/* kruisdef.h */\n#define SG01 1\n#define SG01_1 2\n#define SG02 1\n",
+     "(4) : Index 1 is al gegeven aan signaalgroep 1 op regel 2"),
+]
 DEFINE = re.compile(r"^\s*#define\s*SG(\d{2,3})(?:_(\d{1,2}))?\s+(\d+)\s*(?:/\*.*)?$")
 
 
@@ -83,7 +90,7 @@ def install(scratch, build_dir):
     for name in INSTALLED_FILES:
         require((prefix / name).is_file(), f"the install lacks {name}")
     status, output = run([str(prefix / "bin" / "tabelsmid")])
-    require(status == 0 and "gebruik   : TABELSMID <invoer> <uitvoer>" in output,
+    require(status == 1 and "gebruik   : TABELSMID <invoer> <uitvoer>" in output,
             "the installed tool does not answer with its usage text", output)
     configs = list(prefix.glob("lib*/**/cmake/tabelsmid/tabelsmidConfig.cmake"))
     require(len(configs) == 1, "the install lacks tabelsmidConfig.cmake")
@@ -114,15 +121,16 @@ def cmake_build(scratch, args):
     require(status == 0 and "Generating" in output, "the rebuild did not regenerate conv.c", output)
     require((build / "conv.c").read_bytes() == first, "a second build gave another conv.c")
 
-    bad = scratch / "bad-kruisdef.h"
-    bad.write_bytes(BAD_HEADER)
-    status, output = run(configure + [f"-DKRUISDEF={bad}"])
-    require(status == 0, "reconfiguring with another header failed", output)
-    status, output = build_once()
-    require(status != 0, "a header with a malformed define did not fail the build", output)
-    require(f"{bad} (4) : signaal index is maximaal 999" in output,
-            "the failed build does not show the tool's message", output)
-    require(not (build / "conv.c").exists(), "a failed conversion left conv.c behind")
+    for number, (text, message) in enumerate(BAD_HEADERS):
+        bad = scratch / f"bad-kruisdef-{number}.h"
+        bad.write_bytes(text)
+        status, output = run(configure + [f"-DKRUISDEF={bad}"])
+        require(status == 0, "reconfiguring with another header failed", output)
+        status, output = build_once()
+        require(status != 0, f"a bad header did not fail the build ({message})", output)
+        require(f"{bad} {message}" in output,
+                "the failed build does not show the tool's message", output)
+        require(not (build / "conv.c").exists(), "a failed conversion left conv.c behind")
 
 
 def make_build(scratch, args):
@@ -142,13 +150,14 @@ def make_build(scratch, args):
     require(status == 0 and (out / "conv.c").read_bytes() == first,
             "a second make gave another conv.c", output)
 
-    bad = scratch / "bad-kruisdef.h"
-    bad.write_bytes(BAD_HEADER)
-    status, output = run(["make", "-C", str(EXAMPLE), f"KRUISDEF={bad}"] + variables)
-    require(status != 0, "a header with a malformed define did not fail make", output)
-    require(f"{bad} (4) : signaal index is maximaal 999" in output,
-            "the failed make does not show the tool's message", output)
-    require(not (out / "conv.c").exists(), "a failed conversion left conv.c behind")
+    for number, (text, message) in enumerate(BAD_HEADERS):
+        bad = scratch / f"bad-kruisdef-{number}.h"
+        bad.write_bytes(text)
+        status, output = run(["make", "-C", str(EXAMPLE), f"KRUISDEF={bad}"] + variables)
+        require(status != 0, f"a bad header did not fail make ({message})", output)
+        require(f"{bad} {message}" in output,
+                "the failed make does not show the tool's message", output)
+        require(not (out / "conv.c").exists(), "a failed conversion left conv.c behind")
 
 
 def make_finds_the_tool(scratch, args):

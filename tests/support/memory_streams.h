@@ -3,9 +3,9 @@
 // pieces and fail at a chosen byte, outputs that record or fail chosen
 // writes, and a capture of the messages that would go to standard output.
 
-#include "platform/messages.h"
-#include "platform/streams.h"
-#include "platform/text_input.h"
+#include "io/messages.h"
+#include "io/streams.h"
+#include "io/text_input.h"
 
 #include <algorithm>
 #include <set>
@@ -55,19 +55,18 @@ struct MemoryInput {
 };
 
 // Records every write; the writes numbered in failing (1 is the first) fail
-// with failResult and leave nothing behind.
+// and leave nothing behind.
 struct RecordingOutput {
     std::vector<std::string> writes;  // every attempted write, failed ones too
     std::string text;                 // what was written successfully
     std::set<int> failing;
-    long failResult = -1;
 
     OutputStream stream() { return OutputStream{this, write}; }
 
     static long write(void* context, const char* text, size_t length) {
         RecordingOutput& self = *static_cast<RecordingOutput*>(context);
         self.writes.emplace_back(text, length);
-        if (self.failing.count(static_cast<int>(self.writes.size())) > 0) return self.failResult;
+        if (self.failing.count(static_cast<int>(self.writes.size())) > 0) return kWriteFailed;
         self.text.append(text, length);
         return static_cast<long>(length);
     }

@@ -92,12 +92,16 @@ const GrammarCase kCases[] = {
     {"   #define SG03 7\n", SG, 3, -1, 7, ""},
     {"int x; #define SG03 7\n", SG, 3, -1, 7, ""},
     {"#define\tSG03\t7\n", SG, 3, -1, 7, ""},
+    {"#define\rSG03\v7\n", SG, 3, -1, 7, ""},
+    {"#define\fSG03_1\r7\n", DT, 3, 1, 7, ""},
     {"#defineSG03 7\n", SG, 3, -1, 7, ""},
     {"// #define SG03 7\n", SG, 3, -1, 7, ""},
     {"/* #define SG03_1 7 */\n", DT, 3, 1, 7, ""},
     // Lines that carry nothing for this tool.
     {"#  define SG03 7\n", IGNORED, 0, 0, 0, ""},
     {"#define sg03 7\n", IGNORED, 0, 0, 0, ""},
+    {"#definf SG03 7\n", IGNORED, 0, 0, 0, ""},
+    {"#defin SG03 7\n", IGNORED, 0, 0, 0, ""},
     {"#define DT01 7\n", IGNORED, 0, 0, 0, ""},
     {"#define\n", IGNORED, 0, 0, 0, ""},
     {"/* #1 */ #define SG03 7\n", IGNORED, 0, 0, 0, ""},
@@ -135,8 +139,9 @@ TEST(DefineGrammar, DiagnosticShowsTheNameAsTyped) {
     const std::string longName(10000, 'k');
     checkDefineLine(longName.c_str(), "#define SG3 1\n", 7);
     EXPECT_EQ(messages.take(), longName + " (7) : " + kSgTwoDigits + "\n");
-    checkDefineLine("a%sb%n.h", "#define SG03 1000\n", 2147483647);
-    EXPECT_EQ(messages.take(), std::string("a%sb%n.h (2147483647) : ") + kSgTooLarge + "\n");
+    // Line numbers go on past 2^31 and 2^32.
+    checkDefineLine("a%sb%n.h", "#define SG03 1000\n", 4294967297LL);
+    EXPECT_EQ(messages.take(), std::string("a%sb%n.h (4294967297) : ") + kSgTooLarge + "\n");
 }
 
 }  // namespace

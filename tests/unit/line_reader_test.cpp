@@ -9,23 +9,26 @@
 
 namespace {
 
-// Every line that readLine delivers from bytes, read with limit, and the
-// result that ended the reading.
+// Every line that readLine delivers from bytes, read with limit, whether it
+// was cut, and the result that ended the reading.
 struct ReadResult {
     std::vector<std::string> lines;
+    std::vector<bool> cuts;
     int end;
 };
 
-ReadResult readAllLines(MemoryInput& input, int limit = kLineLimit) {
+ReadResult readAllLines(MemoryInput& input, int limit = static_cast<int>(kKeptLineLength) + 1) {
     std::vector<char> buffer(static_cast<size_t>(limit));
     ReadResult result;
     for (;;) {
-        const int count = readLine(input.text, limit, buffer.data());
+        bool cut = false;
+        const int count = readLine(input.text, limit, buffer.data(), cut);
         if (count < 0) {
             result.end = count;
             return result;
         }
         result.lines.emplace_back(buffer.data(), static_cast<size_t>(count));
+        result.cuts.push_back(cut);
         EXPECT_EQ(buffer[static_cast<size_t>(count)], '\0');
     }
 }
@@ -94,6 +97,39 @@ TEST(LineReader, KeepsTheBeginningOfALongLineAndGoesOnAfterIt) {
     EXPECT_EQ(result.lines[1], "#define SG04 8\n");
 }
 
+TEST(LineReader, LineIsCutOnlyWhenCharactersBeforeItsLineFeedAreLeftOut) {
+    struct CutCase {
+        std::string bytes;
+        std::string kept;
+        bool cut;
+    };
+    // Limit 8: seven characters are kept.
+    const CutCase cases[] = {
+        {"abcdef\n", "abcdef\n", false},
+        {"abcdefg\n", "abcdefg", false},  // only the line feed does not fit
+        {"abcdefg\r\n", "abcdefg", false},
+        {"abcdefgh\n", "abcdefg", true},
+        {"abcdefg", "abcdefg", false},
+        {"abcdefgh", "abcdefg", true},
+        {"abcdefg\rh\n", "abcdefg", true},
+    };
+    for (const CutCase& c : cases) {
+        for (size_t chunkSize : {size_t{1}, size_t{3}, size_t{4096}}) {
+            SCOPED_TRACE(testing::PrintToString(c.bytes) + ", chunks of " +
+                         std::to_string(chunkSize));
+            // A line after it, where there is a line feed to end this one.
+            const bool ended = c.bytes.back() == '\n';
+            MemoryInput input(c.bytes + (ended ? "next\n" : ""), chunkSize);
+            const ReadResult result = readAllLines(input, 8);
+            ASSERT_FALSE(result.lines.empty());
+            EXPECT_EQ(result.lines[0], c.kept);
+            const std::vector<bool> cuts =
+                ended ? std::vector<bool>{c.cut, false} : std::vector<bool>{c.cut};
+            EXPECT_EQ(result.cuts, cuts);
+        }
+    }
+}
+
 TEST(LineReader, ReadErrorIsNotTheEndOfTheInput) {
     for (size_t failAt : {size_t{0}, size_t{2}, size_t{6}}) {
         SCOPED_TRACE(failAt);
@@ -115,7 +151,8 @@ TEST(LineReader, RewindStartsAgainFromTheFirstByte) {
     }
     MemoryInput input("a\nb\n", 1);
     std::vector<char> buffer(16);
-    ASSERT_EQ(readLine(input.text, 16, buffer.data()), 2);
+    bool cut = false;
+    ASSERT_EQ(readLine(input.text, 16, buffer.data(), cut), 2);
     ASSERT_EQ(rewindTextInput(input.text), 0);
     EXPECT_EQ(readAllLines(input).lines, (std::vector<std::string>{"a\n", "b\n"}));
 }

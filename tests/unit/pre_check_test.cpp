@@ -13,7 +13,7 @@ const char kHeader[] = "/* kruisdef.h */\n#define SG01 1\n#define SG01_1 2\n#def
 
 struct PreCheckRun {
     int verdict;
-    int errorCount;
+    long long errorCount;
     std::string messages;
 };
 
@@ -28,7 +28,8 @@ PreCheckRun preCheck(MemoryInput& input) {
 // The first line that the input delivers after the pre-check.
 std::string firstLineAfter(MemoryInput& input) {
     char buffer[64];
-    return readLine(input.text, sizeof buffer, buffer) > 0 ? buffer : "<none>";
+    bool cut = false;
+    return readLine(input.text, sizeof buffer, buffer, cut) > 0 ? buffer : "<none>";
 }
 
 TEST(PreCheck, StopsOnceBothKindsAreSeenAndRewinds) {

@@ -17,14 +17,13 @@ const std::string kRule = " /* ---------------------------- */\n\n";
 struct FillRun {
     RecordingOutput output;
     std::string messages;
-    int errorCount;
+    long long errorCount;
 };
 
 // Converts bytes into a RecordingOutput whose writes in failing fail.
-FillRun fill(const std::string& bytes, std::set<int> failing = {}, long failResult = -1) {
+FillRun fill(const std::string& bytes, std::set<int> failing = {}) {
     FillRun run;
     run.output.failing = std::move(failing);
-    run.output.failResult = failResult;
     MemoryInput input(bytes);
     MessageCapture messages;
     run.errorCount = writeTableFill(input.text, run.output.stream(), "kruisdef.h", "CONV.C");
@@ -90,18 +89,18 @@ const char kBothKinds[] = "#define SG01 1\n#define SG01_1 2\n";
 
 struct WriteFailureCase {
     std::set<int> failing;
-    int errorCount;
+    long long errorCount;
     std::string messages;
     size_t attempts;
 };
 
 TEST(TableFill, EachFailedWriteHasItsOwnMessageAndCount) {
     const WriteFailureCase cases[] = {
-        {{1}, 1, "De header van signaalgroepen kan niet worden geschreven", 7},
-        {{2}, 1, "De header van signaalgroepen kan niet worden geschreven", 8},
+        {{1}, 1, "De header van signaalgroepen kan niet worden geschreven\n", 7},
+        {{2}, 1, "De header van signaalgroepen kan niet worden geschreven\n", 8},
         {{3}, 1, "CONV.C : De regel '   convSGItoSGN[1] = 1' kon niet worden geschreven\n", 8},
-        {{4}, 1, "De header van detectoren kan niet worden geschreven", 7},
-        {{5}, 1, "De header van detectoren kan niet worden geschreven", 8},
+        {{4}, 1, "De header van detectoren kan niet worden geschreven\n", 7},
+        {{5}, 1, "De header van detectoren kan niet worden geschreven\n", 8},
         {{6}, 1, "CONV.C : De regel '   convDTItoSGN[2] = 1' kon niet worden geschreven\n", 8},
         {{7}, 1, "CONV.C : De regel '   convDTItoDTN[2] = 1' kon niet worden geschreven\n", 8},
         {{6, 7},
@@ -112,14 +111,11 @@ TEST(TableFill, EachFailedWriteHasItsOwnMessageAndCount) {
         {{8}, 1, "CONV.C : De regel '" + kClosingBody + "' kon niet worden geschreven\n", 8},
     };
     for (const WriteFailureCase& c : cases) {
-        for (long failResult : {-1L, 0L}) {
-            SCOPED_TRACE("failing write " + std::to_string(*c.failing.begin()) + " with " +
-                         std::to_string(failResult));
-            const FillRun run = fill(kBothKinds, c.failing, failResult);
-            EXPECT_EQ(run.errorCount, c.errorCount);
-            EXPECT_EQ(run.messages, c.messages);
-            EXPECT_EQ(run.output.writes.size(), c.attempts);
-        }
+        SCOPED_TRACE("failing write " + std::to_string(*c.failing.begin()));
+        const FillRun run = fill(kBothKinds, c.failing);
+        EXPECT_EQ(run.errorCount, c.errorCount);
+        EXPECT_EQ(run.messages, c.messages);
+        EXPECT_EQ(run.output.writes.size(), c.attempts);
     }
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+// Reading the header line by line, each line classified by the define
+// grammar. Every pass over the header (the check before conversion, the
+// conversion, a check of the whole header) reads through this one type, so
+// the rules about lines (what is kept of a long line, a read failure) are
+// the same for all of them.
+
+#include "defines/define_grammar.h"
+
+#include <memory>
+
+struct TextInput;
+
+// Where a pass stands after asking for the next line.
+enum class LineStatus {
+    line,        // a line was read (and classified, where asked)
+    endOfInput,  // no line is left
+    readFailed,  // the header could not be read on; the message has been written
+};
+
+// One line of the header and what the grammar made of it.
+struct HeaderLine {
+    long long number;  // 1 for the first line of the header
+    const char* text;  // the kept part of the line, NUL-terminated
+    DefineKind kind;
+    DefineEntry entry;
+};
+
+// A pass's reading position in a header: the line buffer, the number of the
+// line last read and the name that messages give the header.
+struct HeaderReader {
+    TextInput* input;
+    const char* inputName;
+    std::unique_ptr<char[]> buffer;
+    size_t keptLength;  // of the line last read
+    bool lineCut;       // the line last read was longer than what is kept
+    long long lineNumber;
+};
+
+// Starts reading input, from where it stands, as line 1 of inputName.
+void initHeaderReader(HeaderReader& reader, TextInput& input, const char* inputName);
+
+// Reads the next line and classifies it with the grammar, which writes the
+// diagnostic of a malformed define. Only the first kKeptLineLength
+// characters of a line are kept; a define that runs past them is an error
+// of its own ("Define afgebroken"), since its value cannot be known.
+// Returns LineStatus::line with line set, or where the reading ended.
+LineStatus readHeaderLine(HeaderReader& reader, HeaderLine& line);
+
+// Reads the next line without judging it, for a pass that leaves the line
+// to another one. Returns as readHeaderLine does.
+LineStatus skipHeaderLine(HeaderReader& reader);

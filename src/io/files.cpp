@@ -1,0 +1,102 @@
+#include "io/files.h"
+
+#include "io/text_input.h"
+#include "platform/platform.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Copies what was just read from the pipe, shortened, to the scratch copy.
+bool appendToCopy(InputFile& input, const char* bytes, size_t count) {
+    std::vector<char> shortened(shortenedCapacity(count));
+    const size_t length = shortenLongLines(input.shortening, bytes, count, shortened.data());
+    // Unbuffered glibc streams may count a failed write as written: the
+    // error indicator tells.
+    return std::fwrite(shortened.data(), 1, length, input.copy) == length &&
+           !std::ferror(input.copy);
+}
+
+long readFromPipe(InputFile& input, char* buffer, size_t capacity) {
+    const size_t count = std::fread(buffer, 1, capacity, input.file);
+    if (count == 0) return std::ferror(input.file) ? kReadError : 0;
+    if (input.reading == InputReading::beyondCopy) input.readBeyondCopy = true;
+    if (input.reading == InputReading::recording && !appendToCopy(input, buffer, count)) {
+        input.copyFailed = true;
+        return kCopyError;
+    }
+    return static_cast<long>(count);
+}
+
+long readInputFile(void* context, char* buffer, size_t capacity) {
+    InputFile& input = *static_cast<InputFile*>(context);
+    if (input.copyFailed) return kCopyError;
+    if (input.reading == InputReading::replaying) {
+        const size_t count = std::fread(buffer, 1, capacity, input.copy);
+        if (count > 0) return static_cast<long>(count);
+        if (std::ferror(input.copy)) return kReadError;
+        input.reading = InputReading::beyondCopy;
+    }
+    return readFromPipe(input, buffer, capacity);
+}
+
+int rewindInputFile(void* context) {
+    InputFile& input = *static_cast<InputFile*>(context);
+    if (input.copy == nullptr) {
+        if (std::fseek(input.file, 0, SEEK_SET) != 0) return -1;
+        std::clearerr(input.file);
+        return 0;
+    }
+    // What was read from the pipe after the copy is gone for good.
+    if (input.copyFailed || input.readBeyondCopy) return -1;
+    if (std::fseek(input.copy, 0, SEEK_SET) != 0) return -1;
+    input.reading = InputReading::replaying;
+    return 0;
+}
+
+FILE* openInput(const char* path) {
+    return std::strcmp(path, "-") == 0 ? openStandardInput() : std::fopen(path, "rb");
+}
+
+}  // namespace
+
+bool openInputFile(const char* path, bool readTwice, InputFile& input) {
+    input = InputFile{};
+    input.file = openInput(path);
+    if (input.file == nullptr) return false;
+    const FileType type = fileTypeOf(input.file);
+    if (type == FileType::directory) {
+        std::fclose(input.file);
+        return false;
+    }
+    // TextInput reads in blocks of its own; a second buffer would only copy.
+    std::setvbuf(input.file, nullptr, _IONBF, 0);
+    if (type == FileType::other && readTwice) {
+        input.reading = InputReading::recording;
+        initLineShortening(input.shortening);
+        input.copy = createScratchFile();
+        if (input.copy == nullptr)
+            input.copyFailed = true;
+        else  // unbuffered: a full scratch disk shows at the write that meets it
+            std::setvbuf(input.copy, nullptr, _IONBF, 0);
+    }
+    return true;
+}
+
+ByteSource inputFileSource(InputFile& input) {
+    return ByteSource{&input, readInputFile, rewindInputFile};
+}
+
+void closeInputFile(InputFile& input) {
+    if (input.copy != nullptr) std::fclose(input.copy);
+    std::fclose(input.file);
+}
+
+FILE* openOutputFile(const char* path) {
+    FILE* file = std::fopen(path, "ab");
+    if (file == nullptr) return nullptr;
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    lockForAppending(file);
+    return file;
+}

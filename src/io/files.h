@@ -1,0 +1,47 @@
+#pragma once
+// The two files of a run: the input header, read as raw bytes (the text-mode
+// conventions are TextInput's), and conv.c, appended to in binary mode (the
+// line ends are TextOutput's).
+
+#include "io/scratch_copy.h"
+#include "io/streams.h"
+
+#include <cstdio>
+
+// How an input that cannot seek (a pipe) is read: it is copied to a scratch
+// file while the first pass reads it, and read back from there after a
+// rewind; once the copy has been read back, the rest comes from the pipe
+// itself, uncopied.
+enum class InputReading {
+    direct,      // a regular file, or an input read only once
+    recording,   // from the pipe, copied as it is read
+    replaying,   // back from the copy
+    beyondCopy,  // from the pipe again, after the copy: no more rewinds
+};
+
+// An open input header.
+struct InputFile {
+    FILE* file;
+    FILE* copy;  // the scratch copy, or nullptr
+    InputReading reading;
+    LineShortening shortening;  // what the copy leaves out of long lines
+    bool copyFailed;            // the copy could not be created or written
+    bool readBeyondCopy;        // bytes were read from the pipe after the copy
+};
+
+// Opens path for reading ("-" is standard input): false when it is missing,
+// unreadable or a directory. When readTwice is set and the input cannot seek,
+// a scratch copy is made as it is read (see InputReading); when that copy
+// cannot even be created, the first read says so (kCopyError).
+bool openInputFile(const char* path, bool readTwice, InputFile& input);
+
+// The ByteSource that reads input and rewinds it.
+ByteSource inputFileSource(InputFile& input);
+
+void closeInputFile(InputFile& input);
+
+// Opens path for appending in binary mode, creating it when missing, with no
+// stdio buffer (TextOutput has its own), and holds it under an exclusive
+// lock until it is closed, so that runs appending to the same file at the
+// same time write their texts one after the other: nullptr on failure.
+FILE* openOutputFile(const char* path);

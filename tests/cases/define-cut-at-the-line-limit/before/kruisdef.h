@@ -1,0 +1,3 @@
+/* kruispunt */
+#define SG01 1
+#define SG01_1 1

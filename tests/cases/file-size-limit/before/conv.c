@@ -1,0 +1,2 @@
+void convFillTables(void)
+{

@@ -1,0 +1,79 @@
+// Failures of real files that only an injected stream can make on demand:
+// glibc's fopencookie gives a FILE whose writes or close fail.
+
+#include "defines/pre_check.h"
+#include "io/files.h"
+#include "io/text_input.h"
+#include "io/text_output.h"
+#include "memory_streams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct CookieBehaviour {
+    bool writesFail;
+    bool closeFails;
+};
+
+ssize_t cookieWrite(void* cookie, const char*, size_t size) {
+    return static_cast<CookieBehaviour*>(cookie)->writesFail ? -1 : static_cast<ssize_t>(size);
+}
+
+int cookieClose(void* cookie) { return static_cast<CookieBehaviour*>(cookie)->closeFails ? -1 : 0; }
+
+FILE* openCookie(CookieBehaviour& behaviour) {
+    cookie_io_functions_t functions{};
+    functions.write = cookieWrite;
+    functions.close = cookieClose;
+    FILE* file = fopencookie(&behaviour, "w+", functions);
+    if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
+TEST(FileFailures, CloseOfConvCThatFailsAloneIsReported) {
+    CookieBehaviour behaviour{false, true};
+    TextOutput output;
+    initTextOutput(output, openCookie(behaviour));
+    const OutputStream stream = textOutputStream(output);
+    EXPECT_EQ(writeText(stream, "x\n", 2), 2);
+    EXPECT_EQ(closeTextOutput(output), -1);
+}
+
+// A header in a pipe, whose writing end is closed once it holds bytes.
+struct PipedHeader {
+    InputFile file;
+    TextInput text;
+
+    explicit PipedHeader(const std::string& bytes) {
+        int ends[2];
+        if (pipe(ends) != 0) throw std::runtime_error("no pipe");
+        const ssize_t written = write(ends[1], bytes.data(), bytes.size());
+        close(ends[1]);
+        if (written != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("short write");
+        const std::string path = "/dev/fd/" + std::to_string(ends[0]);
+        if (!openInputFile(path.c_str(), true, file)) throw std::runtime_error("no open");
+        close(ends[0]);  // the input has a descriptor of its own
+        initTextInput(text, inputFileSource(file));
+    }
+    ~PipedHeader() { closeInputFile(file); }
+};
+
+TEST(FileFailures, ScratchCopyThatCannotBeWrittenRefusesTheHeader) {
+    CookieBehaviour full{true, false};  // outlives the header, which closes the copy
+    PipedHeader header("/* k */\n#define SG3 1\n#define SG01 1\n#define SG01_1 1\n");
+    ASSERT_NE(header.file.copy, nullptr);  // a pipe is copied as it is read
+    std::fclose(header.file.copy);
+    header.file.copy = openCookie(full);
+    MessageCapture messages;
+    long long problems = 0;
+    EXPECT_EQ(preCheckInput(header.text, "kruisdef.h", problems), 0);
+    EXPECT_EQ(messages.take(), "De tijdelijke kopie van kruisdef.h kon niet worden geschreven.\n");
+    EXPECT_TRUE(header.file.copyFailed);
+}
+
+}  // namespace
