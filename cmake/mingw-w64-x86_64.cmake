@@ -1,8 +1,8 @@
-# Cross-building the Windows tabelsmid.exe on Linux with MinGW-w64
-# (Debian: apt-get install g++-mingw-w64-x86-64). With Wine installed
-# (Debian: wine64), CTest runs the Windows build's tests under it:
-#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-#   cmake --build build-windows && ctest --test-dir build-windows
+# Cross-building the Windows tabelsmid.exe on Linux with MinGW-w64 (Debian:
+# apt-get install g++-mingw-w64-x86-64; googletest for the unit tests, wine
+# wine64 to run the tests, groff for the manual in the zip). The preset mingw
+# uses this file; CTest runs the Windows build's tests under Wine:
+#   cmake --preset mingw && cmake --build --preset mingw && ctest --preset mingw
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -41,13 +41,15 @@ failed=()
 wait $grammar || failed+=(grammar)
 wait $run || failed+=(run)
 for name in grammar run; do
-  echo "== ${name}_fuzz: $(grep -E 'stat::number_of_executed_units' "$work/${name}_fuzz.log" || true)"
-  if [[ " ${failed[*]} " == *" $name "* ]]; then tail -n 40 "$work/${name}_fuzz.log"; fi
+  log=$work/${name}_fuzz.log
+  runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' || true)
+  echo "fuzz/run.sh: ${name}_fuzz ran ${runs:-no} inputs in $seconds s"
+  if [[ " ${failed[*]} " == *" $name "* ]]; then tail -n 40 "$log"; fi
   for finding in "$work/${name}_fuzz-"{crash,leak,timeout,oom}-*; do
     [ -e "$finding" ] || continue
     kept=$root/fuzz/regressions/$name/${finding#"$work/${name}_fuzz-"}
     cp "$finding" "$kept"
-    echo "kept $kept"
+    echo "fuzz/run.sh: kept $kept"
   done
 done
 [ ${#failed[@]} -eq 0 ]

@@ -3,6 +3,10 @@
 # branch coverage of src/ (needs gcovr: apt-get install gcovr).
 #   scripts/coverage.sh [BUILD_DIR]     (default: build-coverage)
 set -euo pipefail
+if ! command -v gcovr >/dev/null; then
+  echo "scripts/coverage.sh needs gcovr, which is not installed (Debian: apt-get install gcovr)" >&2
+  exit 1
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-coverage}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \

@@ -128,6 +128,7 @@ def apply_setup(line, workdir, launch):
         if os.geteuid() == 0:
             os.chmod(workdir, os.stat(workdir).st_mode | 0o005)
             launch["preexec"].append(drop_to_nobody)
+            launch["copy_tool"] = True
     elif words[0] == "closed-descriptors":  # closed-descriptors N...
         launch["preexec"].append(functools.partial(close_descriptors, [int(w) for w in words[1:]]))
     elif words[0] == "stdout-to":  # stdout-to PATH
@@ -190,7 +191,13 @@ def run_case(args):
         untouched = fingerprints(workdir)
         arguments = (read_bytes(case / "args", b"kruisdef.h\nCONV.C\n").decode("utf-8")
                      .splitlines())
-        command = shlex.split(args.emulator or "") + [os.path.abspath(args.tool)] + arguments
+        tool = os.path.abspath(args.tool)
+        if launch.get("copy_tool"):
+            # The build folder may lie where nobody cannot reach (a clone in a
+            # private temporary folder): nobody runs a copy in the scratch folder.
+            tool = shutil.copy2(tool, scratch / os.path.basename(tool))
+            os.chmod(tool, 0o755)
+        command = shlex.split(args.emulator or "") + [tool] + arguments
         if args.windows and not arguments:
             print("The Windows build shows a message box here; without a display Wine takes"
                   " some 10 seconds to give up on it.")

@@ -10,7 +10,8 @@ checks that the conversion tables it prints are what kruisdef.h defines.
         the same after `cmake --install BUILD_DIR` into a scratch prefix, whose
         files are checked too
   controller_test.py make --tool PATH --compiler gcc
-        the Makefile rule of the example, the same checks
+        the Makefile of the example, the same checks, with its output out of
+        the source folder; and which tool it takes when TABELSMID is not given
 
 Exit 77 (skipped) when the compiler is not installed.
 """
@@ -133,27 +134,62 @@ def cmake_build(scratch, args):
 
 
 def make_build(scratch, args):
-    work = scratch / "controller"
-    shutil.copytree(EXAMPLE, work)
-    variables = [f"CC={args.compiler}", f"TABELSMID={args.tool}", f"KRUISDEF={HEADER}"]
-    status, output = run(["make", "-C", str(work)] + variables)
+    """The Makefile in the example's own folder, its output in a scratch
+    folder: the sources must stay as they are."""
+    out = scratch / "out"
+    sources = sorted(EXAMPLE.rglob("*"))
+    variables = [f"CC={args.compiler}", f"TABELSMID={args.tool}", f"OUT={out}"]
+    status, output = run(["make", "-C", str(EXAMPLE), f"KRUISDEF={HEADER}"] + variables)
     require(status == 0, "make failed", output)
-    check_program(work / "controller", HEADER)
+    check_program(out / "controller", HEADER)
+    require(sorted(EXAMPLE.rglob("*")) == sources, "make wrote into the example's folder")
 
-    first = (work / "conv.c").read_bytes()
+    first = (out / "conv.c").read_bytes()
     os.utime(HEADER)
-    status, output = run(["make", "-C", str(work)] + variables)
-    require(status == 0 and (work / "conv.c").read_bytes() == first,
+    status, output = run(["make", "-C", str(EXAMPLE), f"KRUISDEF={HEADER}"] + variables)
+    require(status == 0 and (out / "conv.c").read_bytes() == first,
             "a second make gave another conv.c", output)
 
     for number, (text, message) in enumerate(BAD_HEADERS):
         bad = scratch / f"bad-kruisdef-{number}.h"
         bad.write_bytes(text)
-        status, output = run(["make", "-C", str(work), f"KRUISDEF={bad}"] + variables[:2])
+        status, output = run(["make", "-C", str(EXAMPLE), f"KRUISDEF={bad}"] + variables)
         require(status != 0, f"a bad header did not fail make ({message})", output)
         require(f"{bad} {message}" in output,
                 "the failed make does not show the tool's message", output)
-        require(not (work / "conv.c").exists(), "a failed conversion left conv.c behind")
+        require(not (out / "conv.c").exists(), "a failed conversion left conv.c behind")
+
+
+def make_finds_the_tool(scratch, args):
+    """Without TABELSMID the Makefile takes the tool built in the tree's
+    build/ folder, else the one on PATH, else stops and says what to do."""
+    tree = scratch / "tree"
+    shutil.copytree(EXAMPLE, tree / "examples" / "controller")
+    shutil.copy(HEADER, tree / "examples" / "kruisdef.h")
+    built, on_path = tree / "build" / "tabelsmid", scratch / "bin" / "tabelsmid"
+    # PATH holds the commands that make conv.c and, where wanted, the tool.
+    (scratch / "bin").mkdir()
+    for name in ["make", "cp", "mkdir", "rm", "rmdir"]:
+        (scratch / "bin" / name).symlink_to(shutil.which(name))
+    built.parent.mkdir()
+    for tool in (built, on_path):
+        tool.symlink_to(pathlib.Path(args.tool).resolve())
+
+    def make_in_tree():
+        environment = {"PATH": str(scratch / "bin")}
+        folder = str(tree / "examples" / "controller")
+        run(["make", "-C", folder, "clean"], env=environment)
+        return run(["make", "-C", folder, "build/conv.c"], env=environment)
+
+    status, output = make_in_tree()
+    require(status == 0 and f"&& {built} " in output, "make did not take build/tabelsmid", output)
+    built.unlink()
+    status, output = make_in_tree()
+    require(status == 0 and f"&& {on_path} " in output, "make did not take tabelsmid on PATH", output)
+    on_path.unlink()
+    status, output = make_in_tree()
+    require(status != 0 and "no tabelsmid" in output and "make TABELSMID=" in output,
+            "make without a tool does not say what to do", output)
 
 
 def main():
@@ -168,7 +204,11 @@ def main():
         print(f"SKIPPED: no {args.compiler} on this machine")
         sys.exit(77)
     with tempfile.TemporaryDirectory(prefix="tabelsmid-controller-") as scratch:
-        (cmake_build if args.mode == "cmake" else make_build)(pathlib.Path(scratch), args)
+        if args.mode == "cmake":
+            cmake_build(pathlib.Path(scratch), args)
+        else:
+            make_build(pathlib.Path(scratch), args)
+            make_finds_the_tool(pathlib.Path(scratch), args)
     print("the controller's tables are those of the header")
 
 

@@ -154,7 +154,11 @@ def piped_header(tool, scratch):
     (workdir / "conv.c").write_bytes(prologue)
     os.chmod(scratch, 0o755)
     os.chmod(workdir, 0o777)
-    result = piped_run(tool, workdir, header, closed, as_nobody=os.geteuid() == 0)
+    as_nobody = os.geteuid() == 0
+    if as_nobody:  # a copy nobody can reach, wherever the build folder lies
+        tool = shutil.copy2(tool, scratch / "tabelsmid")
+        os.chmod(tool, 0o755)
+    result = piped_run(tool, workdir, header, closed, as_nobody=as_nobody)
     require(result.returncode == 1, f"unwritable TMPDIR: status {result.returncode}")
     require(result.stdout == b"De tijdelijke kopie van - kon niet worden geschreven.\n",
             f"unwritable TMPDIR: {result.stdout!r}")
