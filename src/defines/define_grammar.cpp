@@ -189,8 +189,24 @@ UnreadDefine findUnreadDefine(const char* line) {
     return UnreadDefine::separatedHash;
 }
 
+// Whether the text from the first '#' to end is "#define", whitespace and
+// "SG" broken off before its end: the define itself may begin past the cut.
+bool endsInsideDefineStart(const char* line, const char* end) {
+    const char* p = line;
+    while (p < end && *p != '#' && *p != '\0') ++p;
+    if (p == end || *p == '\0') return false;
+    const char* const hash = p;
+    const char* const word = "#define";
+    for (; p < end && p - hash < 7; ++p)
+        if (*p != word[p - hash]) return false;
+    p = skipSpaces(p);
+    if (p == end) return true;
+    return p[0] == 'S' && p + 1 == end;
+}
+
 bool defineRunsIntoCut(const char* line, size_t length) {
     const char* const end = line + length;
+    if (endsInsideDefineStart(line, end)) return true;
     const char* p = findDefineName(line);
     if (p == nullptr) return false;
     // A NUL before the end stops each run, as it stops the grammar.

@@ -56,5 +56,7 @@ UnreadDefine findUnreadDefine(const char* line);
 // the kept beginning of a longer line (length characters), and from its
 // first '#' it holds "#define", optional whitespace and "SG", after which
 // the name, the whitespace after the name, or the index digits run up to
-// its end. What such a define would convert to is unknown.
+// its end; or it ends before even that much is there (inside "#define",
+// the whitespace after it, or "SG"). What such a define would convert to,
+// if anything, is unknown.
 bool defineRunsIntoCut(const char* line, size_t length);

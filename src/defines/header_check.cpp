@@ -3,6 +3,7 @@
 #include "defines/header_reader.h"
 #include "io/messages.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -19,11 +20,16 @@ struct FirstDefine {
     int dtn;
 };
 
-struct DetectorDefine {
-    long long line;
-    int sgn;
-    int dtn;
-};
+// A detector define whose signal group had no define when it was read: its
+// line, signal group and detector number in one word, so that a header full
+// of them costs 8 bytes a line, and sorting the words sorts them by line.
+using WaitingDetector = unsigned long long;
+const WaitingDetector kDetectorKeys = kSignalGroupNumbers * kDetectorNumbers;
+
+WaitingDetector waitingDetector(long long line, int sgn, int dtn) {
+    return static_cast<WaitingDetector>(line) * kDetectorKeys +
+           static_cast<WaitingDetector>(sgn * kDetectorNumbers + dtn);
+}
 
 struct CheckState {
     const char* inputName;
@@ -31,8 +37,9 @@ struct CheckState {
     std::vector<long long> detectorLines;     // by signal group and detector number
     std::vector<FirstDefine> signalGroupIndexes;
     std::vector<FirstDefine> detectorIndexes;
-    // Detectors whose signal group had no define yet when they were read.
-    std::vector<DetectorDefine> detectorsBeforeTheirGroup;
+    // By signal group number, the detectors read before the group's define;
+    // forgotten once it comes.
+    std::vector<std::vector<WaitingDetector>> detectorsBeforeTheirGroup;
     long long signalGroups;
     long long detectors;
     long long messageCount;
@@ -44,6 +51,7 @@ void initCheckState(CheckState& state, const char* inputName) {
     state.detectorLines.assign(kSignalGroupNumbers * kDetectorNumbers, 0);
     state.signalGroupIndexes.assign(kLargestSignalGroupIndex + 1, FirstDefine{0, 0, 0});
     state.detectorIndexes.assign(kLargestDetectorIndex + 1, FirstDefine{0, 0, 0});
+    state.detectorsBeforeTheirGroup.assign(kSignalGroupNumbers, {});
     state.signalGroups = state.detectors = state.messageCount = 0;
 }
 
@@ -74,6 +82,8 @@ void checkSignalGroup(CheckState& state, const HeaderLine& line) {
         return;
     }
     defined = line.number;
+    std::vector<WaitingDetector>().swap(
+        state.detectorsBeforeTheirGroup[static_cast<size_t>(entry.sgn)]);
     if (indexOwner.line != 0)
         report(state,
                formatMessage(
@@ -85,8 +95,8 @@ void checkDetector(CheckState& state, const HeaderLine& line) {
     const DefineEntry& entry = line.entry;
     ++state.detectors;
     if (state.signalGroupLines[static_cast<size_t>(entry.sgn)] == 0)
-        state.detectorsBeforeTheirGroup.push_back(
-            DetectorDefine{line.number, entry.sgn, entry.dtn});
+        state.detectorsBeforeTheirGroup[static_cast<size_t>(entry.sgn)].push_back(
+            waitingDetector(line.number, entry.sgn, entry.dtn));
     long long& defined =
         state.detectorLines[static_cast<size_t>(entry.sgn * kDetectorNumbers + entry.dtn)];
     const FirstDefine indexOwner = takeIndex(state.detectorIndexes, entry.index, line);
@@ -133,11 +143,19 @@ long long checkLines(CheckState& state, HeaderReader& reader) {
 
 // What can only be judged once the whole header has been read.
 void reportWholeHeaderFindings(CheckState& state) {
-    for (const DetectorDefine& detector : state.detectorsBeforeTheirGroup) {
-        if (state.signalGroupLines[static_cast<size_t>(detector.sgn)] != 0) continue;
+    // Whatever still waits has a group that never came: in line order.
+    std::vector<WaitingDetector> orphans;
+    for (std::vector<WaitingDetector>& waiting : state.detectorsBeforeTheirGroup) {
+        orphans.insert(orphans.end(), waiting.begin(), waiting.end());
+        std::vector<WaitingDetector>().swap(waiting);
+    }
+    std::sort(orphans.begin(), orphans.end());
+    for (const WaitingDetector orphan : orphans) {
+        const int key = static_cast<int>(orphan % kDetectorKeys);
         report(state,
                formatMessage("%s (%lld) : Signaalgroep %d van detector %d is niet gedefinieerd\n",
-                             state.inputName, detector.line, detector.sgn, detector.dtn));
+                             state.inputName, static_cast<long long>(orphan / kDetectorKeys),
+                             key / kDetectorNumbers, key % kDetectorNumbers));
     }
     if (state.signalGroups == 0)
         report(state, formatMessage("Signaalgroepen ontbreken in %s\n", state.inputName));

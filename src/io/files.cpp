@@ -4,18 +4,17 @@
 #include "platform/platform.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
 // Copies what was just read from the pipe, shortened, to the scratch copy.
 bool appendToCopy(InputFile& input, const char* bytes, size_t count) {
-    std::vector<char> shortened(shortenedCapacity(count));
-    const size_t length = shortenLongLines(input.shortening, bytes, count, shortened.data());
+    input.shortened.resize(shortenedCapacity(count));
+    char* const shortened = input.shortened.data();
+    const size_t length = shortenLongLines(input.shortening, bytes, count, shortened);
     // Unbuffered glibc streams may count a failed write as written: the
     // error indicator tells.
-    return std::fwrite(shortened.data(), 1, length, input.copy) == length &&
-           !std::ferror(input.copy);
+    return std::fwrite(shortened, 1, length, input.copy) == length && !std::ferror(input.copy);
 }
 
 long readFromPipe(InputFile& input, char* buffer, size_t capacity) {

@@ -7,6 +7,7 @@
 #include "io/streams.h"
 
 #include <cstdio>
+#include <vector>
 
 // How an input that cannot seek (a pipe) is read: it is copied to a scratch
 // file while the first pass reads it, and read back from there after a
@@ -24,9 +25,10 @@ struct InputFile {
     FILE* file;
     FILE* copy;  // the scratch copy, or nullptr
     InputReading reading;
-    LineShortening shortening;  // what the copy leaves out of long lines
-    bool copyFailed;            // the copy could not be created or written
-    bool readBeyondCopy;        // bytes were read from the pipe after the copy
+    LineShortening shortening;    // what the copy leaves out of long lines
+    std::vector<char> shortened;  // a read block as it goes into the copy
+    bool copyFailed;              // the copy could not be created or written
+    bool readBeyondCopy;          // bytes were read from the pipe after the copy
 };
 
 // Opens path for reading ("-" is standard input): false when it is missing,

@@ -16,8 +16,7 @@ struct CheckCase {
 };
 
 const CheckCase kCases[] = {
-    {"clean header",
-     "/* k */\n#define SG01 1\n#define SG01_1 1\n#define SG02 2\n",
+    {"clean header", "/* k */\n#define SG01 1\n#define SG01_1 1\n#define SG02 2\n",
      "k.h : 2 signaalgroepen, 1 detectoren, 0 meldingen\n", 0},
     {"signal group defined twice, also with three digits",
      "#define SG01 1\n#define SG02 2\n#define SG001 3\n#define SG01_1 1\n",
@@ -30,13 +29,11 @@ const CheckCase kCases[] = {
      "k.h (4) : Detector 1 van signaalgroep 3 is al gedefinieerd op regel 2\n"
      "k.h : 1 signaalgroepen, 3 detectoren, 2 meldingen\n",
      2},
-    {"signal-group index given twice",
-     "#define SG01 7\n#define SG02 7\n#define SG01_1 1\n",
+    {"signal-group index given twice", "#define SG01 7\n#define SG02 7\n#define SG01_1 1\n",
      "k.h (2) : Index 7 is al gegeven aan signaalgroep 1 op regel 1\n"
      "k.h : 2 signaalgroepen, 1 detectoren, 1 meldingen\n",
      1},
-    {"detector index given twice",
-     "#define SG01 1\n#define SG01_1 9\n#define SG01_2 9\n",
+    {"detector index given twice", "#define SG01 1\n#define SG01_1 9\n#define SG01_2 9\n",
      "k.h (3) : Index 9 is al gegeven aan detector 1 van signaalgroep 1 op regel 2\n"
      "k.h : 1 signaalgroepen, 2 detectoren, 1 meldingen\n",
      1},
@@ -51,9 +48,8 @@ const CheckCase kCases[] = {
      "k.h (3) : Index 2 is al gegeven aan signaalgroep 1 op regel 2\n"
      "k.h : 3 signaalgroepen, 1 detectoren, 2 meldingen\n",
      2},
-    {"a signal group and a detector may share an index",
-     "#define SG01 5\n#define SG01_1 5\n", "k.h : 1 signaalgroepen, 1 detectoren, 0 meldingen\n",
-     0},
+    {"a signal group and a detector may share an index", "#define SG01 5\n#define SG01_1 5\n",
+     "k.h : 1 signaalgroepen, 1 detectoren, 0 meldingen\n", 0},
     {"detector before its signal group", "#define SG04_1 1\n#define SG04 4\n",
      "k.h : 1 signaalgroepen, 1 detectoren, 0 meldingen\n", 0},
     {"detector whose signal group never appears, twice",
@@ -79,8 +75,8 @@ const CheckCase kCases[] = {
      "k.h (2) : signaal index is maximaal 999\n"
      "k.h : 1 signaalgroepen, 1 detectoren, 2 meldingen\n",
      2},
-    {"empty header", "", "Het bestand k.h is leeg.\nk.h : 0 signaalgroepen, 0 detectoren, 1 meldingen\n",
-     1},
+    {"empty header", "",
+     "Het bestand k.h is leeg.\nk.h : 0 signaalgroepen, 0 detectoren, 1 meldingen\n", 1},
     {"header without detectors", "#define SG01 1\n",
      "Waarschuwing: detectoren ontbreken in k.h\n"
      "k.h : 1 signaalgroepen, 0 detectoren, 0 meldingen\n",
@@ -107,9 +103,10 @@ TEST(HeaderCheck, ReadErrorEndsTheReadingAndTheFindingsFollow) {
     input.memory.failAt = header.find("#define SG02 2");
     MessageCapture messages;
     EXPECT_EQ(checkWholeHeader(input.text, "k.h"), 2);
-    EXPECT_EQ(messages.take(), "Het bestand k.h kon niet worden gelezen.\n"
-                               "k.h (2) : Signaalgroep 2 van detector 1 is niet gedefinieerd\n"
-                               "k.h : 1 signaalgroepen, 1 detectoren, 2 meldingen\n");
+    EXPECT_EQ(messages.take(),
+              "Het bestand k.h kon niet worden gelezen.\n"
+              "k.h (2) : Signaalgroep 2 van detector 1 is niet gedefinieerd\n"
+              "k.h : 1 signaalgroepen, 1 detectoren, 2 meldingen\n");
 }
 
 }  // namespace

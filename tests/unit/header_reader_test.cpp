@@ -54,6 +54,15 @@ TEST(HeaderReader, DefineThatRunsPastTheKeptCharactersIsAnError) {
          kCutMessage},
         {"whitespace before the value cut", defineWithValueAt("SG03", last + 5, "7"),
          DefineKind::error, 0, kCutMessage},
+        // The define begins at the cut: "#def", "#define  " or "#define S" kept.
+        {"#define cut", std::string(last - 4, ' ') + "#define SG05 5\n", DefineKind::error, 0,
+         kCutMessage},
+        {"whitespace after #define cut", "#define" + std::string(last, ' ') + "SG05 5\n",
+         DefineKind::error, 0, kCutMessage},
+        {"SG cut", std::string(last - 9, ' ') + "#define SG05 5\n", DefineKind::error, 0,
+         kCutMessage},
+        {"other directive at the cut", std::string(last - 4, ' ') + "#include <x.h>\n",
+         DefineKind::ignored, 0, ""},
         // The value ends at the last kept character, or before a long rest.
         {"value ends at the limit", defineWithValueAt("SG03", last, "7"), DefineKind::signalGroup,
          7, ""},

@@ -57,20 +57,21 @@ TEST(ScratchCopy, ReadsBackAsTheOriginalLinesKeptPartsAndCuts) {
         "#define SG01 1\r\n" + after,
         x + std::string(100000, 'y') + "\n" + after,
         x + std::string(100000, 'y') + "\r\n" + after,
-        x + "\r\n" + after,              // exactly the kept length: not cut
-        x + "y\r\n" + after,             // one more, and its CR LF
-        x + "\ry\n" + after,             // a lone CR where the copy stops
+        x + "\r\n" + after,   // exactly the kept length: not cut
+        x + "y\r\n" + after,  // one more, and its CR LF
+        x + "\ry\n" + after,  // a lone CR where the copy stops
         x + "\r" + std::string(5, 'y') + "\r\r\n" + after,
         x + std::string(70000, 'y') + "\x1a" + "z\n" + after,  // Ctrl-Z in what is left out
         x.substr(0, 100) + "\x1a" + x + "\n",
-        x + std::string(70000, 'y'),      // last line without a line feed
+        x + std::string(70000, 'y'),  // last line without a line feed
         x + std::string(70000, 'y') + "\r",
         std::string(3 * kept, '\n'),
     };
     for (const std::string& bytes : cases) {
         for (size_t chunkSize : {size_t{1}, size_t{4093}, kTextBlockSize}) {
-            SCOPED_TRACE(testing::PrintToString(bytes.substr(bytes.size() > 40 ? bytes.size() - 40 : 0)) +
-                         ", chunks of " + std::to_string(chunkSize));
+            SCOPED_TRACE(
+                testing::PrintToString(bytes.substr(bytes.size() > 40 ? bytes.size() - 40 : 0)) +
+                ", chunks of " + std::to_string(chunkSize));
             const std::string copy = shorten(bytes, chunkSize);
             EXPECT_TRUE(readAll(copy) == readAll(bytes));
             EXPECT_LE(copy.size(), bytes.size() + 1);
