@@ -110,21 +110,27 @@ std::string decodeTextMode(const std::string& bytes) {
 }
 
 // Whether the define on a cut line would go on past the kept characters, so
-// that its value is unknown: from the first '#' (before any NUL, where the
-// grammar stops) the kept text holds "#define", blanks and "SG", and then
-// nothing but name characters, or name characters, blanks and digits.
+// that what it stands for is unknown. From the first '#' (before any NUL,
+// where the grammar stops) the kept text either breaks off inside the start
+// of a define: "#define", the blanks after it, or "SG"; or it holds "#define",
+// blanks and "SG" and then nothing but name characters, or name characters,
+// blanks and digits.
 bool defineReachesCut(const std::string& kept) {
     const char* const blanks = " \t\n\v\f\r";
     const char* const nameCharacters =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+    const std::string keyword = "#define";
     const size_t hash = kept.find('#');
     if (hash == std::string::npos || hash > kept.find('\0')) return false;
-    if (kept.compare(hash, 7, "#define") != 0) return false;
-    size_t at = kept.find_first_not_of(blanks, hash + 7);
-    if (at == std::string::npos || kept.compare(at, 2, "SG") != 0) return false;
-    at = kept.find_first_not_of(nameCharacters, at);
-    if (at != std::string::npos) at = kept.find_first_not_of(blanks, at);
-    if (at != std::string::npos) at = kept.find_first_not_of("0123456789", at);
+    const std::string text = kept.substr(hash);
+    if (text.size() <= keyword.size()) return keyword.compare(0, text.size(), text) == 0;
+    if (text.compare(0, keyword.size(), keyword) != 0) return false;
+    size_t at = text.find_first_not_of(blanks, keyword.size());
+    if (at == std::string::npos || text.compare(at, std::string::npos, "S") == 0) return true;
+    if (text.compare(at, 2, "SG") != 0) return false;
+    at = text.find_first_not_of(nameCharacters, at);
+    if (at != std::string::npos) at = text.find_first_not_of(blanks, at);
+    if (at != std::string::npos) at = text.find_first_not_of("0123456789", at);
     return at == std::string::npos;
 }
 
