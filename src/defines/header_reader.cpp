@@ -9,9 +9,11 @@ namespace {
 // The reader keeps kKeptLineLength characters and a terminating NUL.
 const int kLineBufferSize = static_cast<int>(kKeptLineLength) + 1;
 
-// Reads the next line into the reader's buffer and numbers it.
+// Reads the next line, in place in the input's block or else into the
+// reader's buffer, and numbers it.
 LineStatus readNextLine(HeaderReader& reader) {
-    const int read = readLine(*reader.input, kLineBufferSize, reader.buffer.get(), reader.lineCut);
+    const int read = readLineInPlace(*reader.input, kLineBufferSize, reader.buffer.get(),
+                                     &reader.text, reader.lineCut);
     if (read == kEndOfInput) return LineStatus::endOfInput;
     if (read == kReadFailed) {
         writeMessage(formatMessage("Het bestand %s kon niet worden gelezen.\n", reader.inputName));
@@ -39,6 +41,7 @@ void initHeaderReader(HeaderReader& reader, TextInput& input, const char* inputN
     reader.inputName = inputName;
     // Left uninitialised: readLine writes every character that is read back.
     reader.buffer.reset(new char[kLineBufferSize]);
+    reader.text = reader.buffer.get();
     reader.keptLength = 0;
     reader.lineCut = false;
     reader.lineNumber = 0;
@@ -48,7 +51,7 @@ LineStatus readHeaderLine(HeaderReader& reader, HeaderLine& line) {
     const LineStatus status = readNextLine(reader);
     if (status != LineStatus::line) return status;
     line.number = reader.lineNumber;
-    line.text = reader.buffer.get();
+    line.text = reader.text;
     line.entry = DefineEntry{};
     line.kind = classifyLine(reader, line.text, line.number, line.entry);
     return status;

@@ -3,6 +3,10 @@
 // pair reads as one line feed, a lone CR is an ordinary character, and a
 // Ctrl-Z byte (0x1A) ends the input. The raw bytes come from a ByteSource
 // opened in binary mode, so this one decoder serves Windows and POSIX alike.
+//
+// A block is decoded one line at a time, as it is read: the CR of a CR LF
+// pair is dropped by moving the line feed onto it, so no character moves
+// and a line can be handed out where it stands in the block.
 
 #include "io/streams.h"
 
@@ -20,12 +24,19 @@ constexpr size_t kKeptLineLength = 65535;
 
 struct TextInput {
     ByteSource source;
-    char block[kTextBlockSize + 1];  // decoded characters; +1 for a carried CR
-    size_t next;                     // first decoded character not yet consumed
-    size_t end;                      // one past the last decoded character
-    bool carriageReturnPending;      // the last raw block ended in a CR
-    bool ended;                      // end of file or Ctrl-Z met: read no more
-    bool failed;                     // the source reported a read error
+    // Raw bytes, decoded up to pieceEnd; +1 for a carried CR, +1 for the
+    // NUL after a line that ends the block.
+    char block[kTextBlockSize + 2];
+    size_t next;                 // first decoded character not yet consumed
+    size_t pieceEnd;             // one past the decoded characters from next on
+    size_t pieceResume;          // where decoding goes on: after a dropped CR, one past pieceEnd
+    size_t end;                  // one past the last raw byte in block
+    size_t heldAt;               // where a NUL stands in for heldCharacter, when holding
+    char heldCharacter;          // the byte that a line's NUL overwrote
+    bool holding;                // heldAt must get heldCharacter back before it is decoded
+    bool carriageReturnPending;  // the last raw block ended in a CR
+    bool ended;                  // end of file or Ctrl-Z met: read no more
+    bool failed;                 // the source reported a read error
 };
 
 // Starts decoding source from its current position.
@@ -33,11 +44,18 @@ void initTextInput(TextInput& input, ByteSource source);
 
 // Makes decoded characters available: returns how many (at least 1) and
 // points *characters at them; 0 at the end of the input; -1 after a read
-// error. The characters stay valid until the next call on input.
+// error. They run at most up to the next line feed, which is then the last
+// of them. The characters stay valid until the next call on input.
 long peekText(TextInput& input, const char** characters);
 
 // Marks count characters of those that peekText offered as read.
 void consumeText(TextInput& input, size_t count);
+
+// Takes the characters that peekText offered, when they end in a line feed,
+// and lets a NUL follow them where they stand: returns them, valid until the
+// next call on input. Returns nullptr, and takes nothing, when they do not
+// end in a line feed.
+const char* takeLineInPlace(TextInput& input);
 
 // Goes back to the first character: returns 0, or -1 when the source cannot
 // be rewound. End-of-input, error and carried-CR state are cleared.

@@ -17,19 +17,31 @@ struct ReadResult {
     int end;
 };
 
-ReadResult readAllLines(MemoryInput& input, int limit = static_cast<int>(kKeptLineLength) + 1) {
+// The two ways to read a line: into a buffer, or in place where it can be.
+enum class Reading { copied, inPlace };
+
+int readOneLine(Reading reading, MemoryInput& input, int limit, char* buffer, const char*& text,
+                bool& cut) {
+    text = buffer;
+    if (reading == Reading::copied) return readLine(input.text, limit, buffer, cut);
+    return readLineInPlace(input.text, limit, buffer, &text, cut);
+}
+
+ReadResult readAllLines(MemoryInput& input, int limit = static_cast<int>(kKeptLineLength) + 1,
+                        Reading reading = Reading::copied) {
     std::vector<char> buffer(static_cast<size_t>(limit));
     ReadResult result;
     for (;;) {
         bool cut = false;
-        const int count = readLine(input.text, limit, buffer.data(), cut);
+        const char* text = nullptr;
+        const int count = readOneLine(reading, input, limit, buffer.data(), text, cut);
         if (count < 0) {
             result.end = count;
             return result;
         }
-        result.lines.emplace_back(buffer.data(), static_cast<size_t>(count));
+        result.lines.emplace_back(text, static_cast<size_t>(count));
         result.cuts.push_back(cut);
-        EXPECT_EQ(buffer[static_cast<size_t>(count)], '\0');
+        EXPECT_EQ(text[count], '\0');
     }
 }
 
@@ -71,11 +83,65 @@ const LineCase kLineCases[] = {
 TEST(LineReader, CutsTextModeInputIntoLinesWhateverTheReadSizes) {
     for (const LineCase& c : kLineCases) {
         for (size_t chunkSize : {size_t{1}, size_t{2}, size_t{3}, size_t{4096}}) {
-            SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunkSize));
-            MemoryInput input(c.bytes, chunkSize);
-            const ReadResult result = readAllLines(input);
-            EXPECT_EQ(result.lines, c.lines);
-            EXPECT_EQ(result.end, kEndOfInput);
+            for (Reading reading : {Reading::copied, Reading::inPlace}) {
+                SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunkSize) +
+                             (reading == Reading::inPlace ? ", in place" : ", copied"));
+                MemoryInput input(c.bytes, chunkSize);
+                const ReadResult result =
+                    readAllLines(input, static_cast<int>(kKeptLineLength) + 1, reading);
+                EXPECT_EQ(result.lines, c.lines);
+                EXPECT_EQ(result.end, kEndOfInput);
+            }
+        }
+    }
+}
+
+// The lines of bytes in the text mode of Windows, decoded the plain way.
+std::vector<std::string> textModeLines(const std::string& bytes) {
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < bytes.size() && bytes[i] != '\x1a'; ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        lines.back() += bytes[i];
+        if (bytes[i] == '\n') lines.emplace_back();
+    }
+    if (lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+const char kNulAndCarriageReturns[] = "#define SG01\0 1\r\n\0\n\r\r\n\r";
+
+// A line read in place is followed by a NUL written into the block, on the
+// next line's first byte or on the place of a dropped CR; the lines around
+// the ends of blocks must come out whole, in both ways of reading.
+TEST(LineReader, LinesReadInPlaceAroundBlockEndsAreTheLinesCopied) {
+    const size_t block = kTextBlockSize;
+    const std::string fill(block - 4, 'x');
+    std::string shortLines;  // after a carried CR, ends with a line feed at the block's last byte
+    for (size_t i = 0; i < (block - 1) / 4; ++i) shortLines += "abc\n";
+    shortLines += std::string(block - 1 - shortLines.size() - 1, 'z') + "\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"line ends at the block's end", "ab\n" + fill + "\nnext\n"},
+        {"CR LF ends at the block's end", "a\n" + fill + "\r\nnext\r\n"},
+        {"CR at the block's end, LF after it", "ab\n" + fill + "\r\nnext\r\n"},
+        {"lone CR at the block's end", fill + "\nab\rnext\r\n"},
+        {"line across the block's end", fill + "\nspans the boundary\r\n#define SG01 1\n"},
+        {"carried CR, then a full block", 
+         "a\n" + std::string(block - 3, 'y') + "\r\n" + shortLines + "end\n"},
+        {"NUL and CR within lines", std::string(kNulAndCarriageReturns, sizeof kNulAndCarriageReturns - 1)},
+        {"empty lines", "\n\r\n\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        for (size_t chunkSize : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, block}) {
+            SCOPED_TRACE(std::string(c.first) + ", chunks of " + std::to_string(chunkSize));
+            const std::vector<std::string> expected = textModeLines(c.second);
+            for (Reading reading : {Reading::copied, Reading::inPlace}) {
+                MemoryInput input(c.second, chunkSize);
+                const ReadResult result =
+                    readAllLines(input, static_cast<int>(kKeptLineLength) + 1, reading);
+                EXPECT_EQ(result.lines, expected);
+                EXPECT_EQ(result.cuts, std::vector<bool>(expected.size(), false));
+                EXPECT_EQ(result.end, kEndOfInput);
+            }
         }
     }
 }
