@@ -146,13 +146,21 @@ const char* skipDigits(const char* p) {
     return p;
 }
 
+// Whether text begins "#define". Compared one character after the other, so
+// the comparison stops at the first difference, a NUL at the latest, and
+// never reads past the line; no library call for seven characters.
+bool startsWithDefine(const char* text) {
+    return text[0] == '#' && text[1] == 'd' && text[2] == 'e' && text[3] == 'f' &&
+           text[4] == 'i' && text[5] == 'n' && text[6] == 'e';
+}
+
 // The name of a signal-group or detector define in line ("SG..." after the
 // first '#' and "#define"), or nullptr when the line holds none.
 const char* findDefineName(const char* line) {
     // A plain loop: in a header the '#' mostly stands first on its line.
     const char* hash = line;
     while (*hash != '#' && *hash != '\0') ++hash;
-    if (*hash == '\0' || std::strncmp(hash, "#define", 7) != 0) return nullptr;
+    if (*hash == '\0' || !startsWithDefine(hash)) return nullptr;
     const char* name = skipSpaces(hash + 7);
     return name[0] == 'S' && name[1] == 'G' ? name : nullptr;
 }

@@ -3,6 +3,7 @@
 #include "defines/header_reader.h"
 #include "io/messages.h"
 
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -57,24 +58,39 @@ inline char* appendText(char* out, const char* text, size_t length) {
     return out + length;
 }
 
+// The decimal text of a number from 0 to 999: its digits, padded to three,
+// and how many there are.
+struct DecimalText {
+    char digits[3];
+    unsigned char length;
+};
+
+constexpr std::array<DecimalText, 1000> makeDecimalTexts() {
+    std::array<DecimalText, 1000> texts{};
+    for (int value = 0; value < 1000; ++value) {
+        DecimalText& text = texts[static_cast<size_t>(value)];
+        const int hundreds = value / 100;
+        const int tens = value / 10 % 10;
+        unsigned char length = 0;
+        if (hundreds > 0) text.digits[length++] = static_cast<char>('0' + hundreds);
+        if (value >= 10) text.digits[length++] = static_cast<char>('0' + tens);
+        text.digits[length++] = static_cast<char>('0' + value % 10);
+        text.length = length;
+    }
+    return texts;
+}
+
+constexpr std::array<DecimalText, 1000> kDecimalTexts = makeDecimalTexts();
+
 // Appends value in decimal. The grammar lets through nothing outside 0 to
-// 999 (signal group numbers and indexes), so three digits at most, and no
-// loop.
+// 999 (signal group numbers and indexes), so a table holds every text; all
+// four bytes of an entry are copied in one move, and what follows the
+// digits is written over by the next append.
 char* appendNumber(char* out, int value) {
     assert(value >= 0 && value <= 999);
-    if (value < 10) {
-        out[0] = static_cast<char>('0' + value);
-        return out + 1;
-    }
-    if (value < 100) {
-        out[0] = static_cast<char>('0' + value / 10);
-        out[1] = static_cast<char>('0' + value % 10);
-        return out + 2;
-    }
-    out[0] = static_cast<char>('0' + value / 100);
-    out[1] = static_cast<char>('0' + value / 10 % 10);
-    out[2] = static_cast<char>('0' + value % 10);
-    return out + 3;
+    const DecimalText& text = kDecimalTexts[static_cast<size_t>(value)];
+    std::memcpy(out, &text, sizeof text);
+    return out + text.length;
 }
 
 // Writes text, a line and its line ends, in one write. A failure is reported
