@@ -3,6 +3,7 @@
 #include "io/messages.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -157,10 +158,10 @@ bool startsWithDefine(const char* text) {
 // The name of a signal-group or detector define in line ("SG..." after the
 // first '#' and "#define"), or nullptr when the line holds none.
 const char* findDefineName(const char* line) {
-    // A plain loop: in a header the '#' mostly stands first on its line.
-    const char* hash = line;
-    while (*hash != '#' && *hash != '\0') ++hash;
-    if (*hash == '\0' || !startsWithDefine(hash)) return nullptr;
+    // In a header the '#' mostly stands first on its line; strchr stops at
+    // the NUL, as the grammar does.
+    const char* hash = line[0] == '#' ? line : std::strchr(line, '#');
+    if (hash == nullptr || !startsWithDefine(hash)) return nullptr;
     const char* name = skipSpaces(hash + 7);
     return name[0] == 'S' && name[1] == 'G' ? name : nullptr;
 }
@@ -174,7 +175,109 @@ DefineKind classifyDefineLine(const LineContext& context, const char* line, Defi
                                    : classifySignalGroup(context, name, entry);
 }
 
+// The common shape, "#define SGnn[n][_d[d]] <spaces> <digits>", eight
+// characters at a time. The byte tests are exact for each byte up to the
+// first that fails them, which is all that is used.
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = kEachByte * 0x80;
+
+// Whether the processor stores the lowest byte of a number first; the
+// compiler knows the answer and keeps only the code that it needs.
+bool storesLowestByteFirst() {
+    const std::uint16_t one = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+std::uint64_t reverseBytes(std::uint64_t word) {
+    std::uint64_t reversed = 0;
+    for (int i = 0; i < 8; ++i, word >>= 8) reversed = reversed << 8 | (word & 0xFF);
+    return reversed;
+}
+
+// The eight characters at p as a number, the first in the lowest byte.
+std::uint64_t loadEight(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return storesLowestByteFirst() ? word : reverseBytes(word);
+}
+
+// The high bit of every byte of word that is not a space.
+std::uint64_t nonSpaceBytes(std::uint64_t word) {
+    const std::uint64_t x = word ^ (kEachByte * ' ');
+    return (((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+// The high bit of every byte of word that is not a decimal digit: a digit
+// is the one byte that, with '0' taken off bitwise, is below 10.
+std::uint64_t nonDigitBytes(std::uint64_t word) {
+    const std::uint64_t x = word ^ (kEachByte * '0');
+    return (((x & ~kHighBits) + kEachByte * (0x80 - 10)) | x) & kHighBits;
+}
+
+// How many bytes stand before the first one marked in marks (not 0): the
+// bytes below the lowest mark, counted by one multiplication.
+int bytesBeforeFirstMark(std::uint64_t marks) {
+    const std::uint64_t lowest = marks & (~marks + 1);
+    return static_cast<int>(((lowest - 1) & kEachByte) * kEachByte >> 56) - 1;
+}
+
+// The value of the one to three digits at p.
+int valueOfDigits(const char* p, int count) {
+    const int first = p[0] - '0';
+    const int firstTwo = first * 10 + (p[1] - '0');
+    return count == 1 ? first : count == 2 ? firstTwo : firstTwo * 10 + (p[2] - '0');
+}
+
+// Reads the spaces and the index of one to three digits at p, and checks
+// what follows them, as readIndex does for a well-formed index: false when
+// readIndex would see anything else.
+bool readCommonIndex(const char* p, int largest, int& index) {
+    const std::uint64_t nonSpaces = nonSpaceBytes(loadEight(p));
+    if (nonSpaces == 0) return false;  // eight spaces or more
+    p += bytesBeforeFirstMark(nonSpaces);
+    const std::uint64_t nonDigits = nonDigitBytes(loadEight(p));
+    if (nonDigits == 0) return false;
+    const int digits = bytesBeforeFirstMark(nonDigits);
+    if (digits == 0 || digits > 3 || isNameCharacter(p[digits]) || p[digits] == '.') return false;
+    const int value = valueOfDigits(p, digits);
+    if (value > largest) return false;
+    index = value;
+    return true;
+}
+
 }  // namespace
+
+bool classifyCommonDefine(const char* line, DefineKind& kind, DefineEntry& entry) {
+    if (std::memcmp(line, "#define ", 8) != 0) return false;
+    const char* const name = line + 8;
+    if (name[0] != 'S' || name[1] != 'G') {
+        if (isSpace(name[0])) return false;  // more whitespace before the name
+        kind = DefineKind::ignored;
+        return true;
+    }
+    if (!isDigit(name[2]) || !isDigit(name[3])) return false;
+    int sgn = (name[2] - '0') * 10 + (name[3] - '0');
+    const char* p = name + 4;
+    if (isDigit(*p)) sgn = sgn * 10 + (*p++ - '0');
+    if (*p == ' ') {  // the name ends without an underscore
+        if (!readCommonIndex(p, kLargestSignalGroupIndex, entry.index)) return false;
+        entry.sgn = sgn;
+        kind = DefineKind::signalGroup;
+        return true;
+    }
+    if (p[0] != '_' || !isDigit(p[1])) return false;
+    int dtn = p[1] - '0';
+    p += 2;
+    if (isDigit(*p)) dtn = dtn * 10 + (*p++ - '0');
+    if (*p != ' ' || !readCommonIndex(p, kLargestDetectorIndex, entry.index)) return false;
+    entry.sgn = sgn;
+    entry.dtn = dtn;
+    kind = DefineKind::detector;
+    return true;
+}
 
 DefineKind parseDefineLine(const char* inputName, long long lineNumber, const char* line,
                            DefineEntry& entry) {

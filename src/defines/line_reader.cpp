@@ -30,20 +30,3 @@ int readLine(TextInput& input, int limit, char* buffer, bool& cut) {
     buffer[kept] = '\0';
     return lineStarted ? static_cast<int>(kept) : kEndOfInput;
 }
-
-int readLineInPlace(TextInput& input, int limit, char* buffer, const char** text, bool& cut) {
-    const char* characters = nullptr;
-    const long available = peekText(input, &characters);
-    // peekText offers at most one line: when it ends in the line feed, the
-    // line is whole. A line that is not kept whole is left to readLine.
-    if (available > 0 && available < limit) {
-        const char* const line = takeLineInPlace(input);
-        if (line != nullptr) {
-            *text = line;
-            cut = false;
-            return static_cast<int>(available);
-        }
-    }
-    *text = buffer;
-    return readLine(input, limit, buffer, cut);
-}

@@ -15,9 +15,3 @@ constexpr int kReadFailed = -2;
 // Returns the number of characters kept (at least 1), kEndOfInput when no
 // character is left, or kReadFailed after a read error.
 int readLine(TextInput& input, int limit, char* buffer, bool& cut);
-
-// Reads the next line as readLine does, but a line that stands whole in the
-// input's current block, line feed and all, and of which all is kept, stays
-// where it is: *text points at it there (followed by a NUL, valid until the
-// next call on input), and otherwise at buffer.
-int readLineInPlace(TextInput& input, int limit, char* buffer, const char** text, bool& cut);

@@ -12,6 +12,7 @@ void resetDecoder(TextInput& input) {
     input.pieceResume = 0;
     input.end = 0;
     input.holding = false;
+    input.crLfPending = false;
     input.carriageReturnPending = false;
     input.ended = false;
     input.failed = false;
@@ -47,6 +48,7 @@ bool refill(TextInput& input) {
         const long count =
             input.source.read(input.source.context, input.block + carried, kTextBlockSize);
         input.next = input.pieceEnd = input.pieceResume = 0;
+        input.crLfPending = false;
         if (count < 0) {
             input.failed = input.ended = true;
             input.end = 0;
@@ -58,52 +60,68 @@ bool refill(TextInput& input) {
     return true;
 }
 
-// Decodes the raw bytes from pieceResume up to and including the next line
+// Finds the raw bytes from pieceResume up to and including the next line
 // feed, or to the end of the block: false at the end or after an error.
-// Only the CR right before that line feed can pair with it (a line holds
-// one line feed), and it is dropped by writing the line feed over it.
-bool decodeNextPiece(TextInput& input) {
+// Nothing is written into the block here, so that a line can be read as it
+// stands before it is decoded (reading bytes just written is slow).
+bool locateNextPiece(TextInput& input) {
     if (input.holding) {
         input.block[input.heldAt] = input.heldCharacter;
         input.holding = false;
     }
     input.next = input.pieceResume;
     if (input.next == input.end && !refill(input)) return false;
-    char* const start = input.block + input.next;
-    char* const lineFeed =
-        static_cast<char*>(std::memchr(start, '\n', input.end - input.next));
-    if (lineFeed == nullptr) {
-        input.pieceEnd = input.pieceResume = input.end;
-        return true;
-    }
-    input.pieceResume = static_cast<size_t>(lineFeed + 1 - input.block);
-    const bool crLf = lineFeed > start && lineFeed[-1] == '\r';
-    if (crLf) lineFeed[-1] = '\n';
-    input.pieceEnd = input.pieceResume - (crLf ? 1 : 0);
+    const char* const start = input.block + input.next;
+    const void* lineFeed = std::memchr(start, '\n', input.end - input.next);
+    input.pieceEnd = input.pieceResume =
+        lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) + 1 - input.block)
+                 : input.end;
+    input.crLfPending = lineFeed != nullptr && lineFeed > start &&
+                        static_cast<const char*>(lineFeed)[-1] == '\r';
     return true;
+}
+
+// Drops the CR of a CR LF that ends the piece: only the CR right before its
+// line feed can pair with it (a line holds one line feed), and it goes by
+// writing the line feed over it, so that nothing else moves.
+void decodePiece(TextInput& input) {
+    if (!input.crLfPending) return;
+    input.crLfPending = false;
+    --input.pieceEnd;
+    input.block[input.pieceEnd - 1] = '\n';
 }
 
 }  // namespace
 
 void initTextInput(TextInput& input, ByteSource source) {
     input.source = source;
+    // Whatever a parser reads past a line is then defined, if meaningless.
+    std::memset(input.block, 0, sizeof input.block);
     resetDecoder(input);
 }
 
 long peekText(TextInput& input, const char** characters) {
-    if (input.next == input.pieceEnd && !decodeNextPiece(input)) return input.failed ? -1 : 0;
+    if (input.next == input.pieceEnd && !locateNextPiece(input)) return input.failed ? -1 : 0;
+    decodePiece(input);
     *characters = input.block + input.next;
     return static_cast<long>(input.pieceEnd - input.next);
 }
 
 void consumeText(TextInput& input, size_t count) { input.next += count; }
 
-const char* takeLineInPlace(TextInput& input) {
+const char* peekWholeLine(TextInput& input, size_t longest) {
+    if (input.next == input.pieceEnd && !locateNextPiece(input)) return nullptr;
+    const size_t length = input.pieceEnd - input.next;
+    if (length > longest || input.block[input.pieceEnd - 1] != '\n') return nullptr;
+    return input.block + input.next;
+}
+
+const char* takeLineInPlace(TextInput& input, size_t& length) {
+    decodePiece(input);
     const size_t begin = input.next;
     const size_t lineEnd = input.pieceEnd;
-    if (begin == lineEnd || input.block[lineEnd - 1] != '\n') return nullptr;
     // After a dropped CR the old line feed's place is free; otherwise the
-    // NUL stands on the next line's first byte until that is decoded.
+    // NUL stands on the next line's first byte until that is located.
     if (input.pieceResume == lineEnd) {
         input.heldAt = lineEnd;
         input.heldCharacter = input.block[lineEnd];
@@ -111,6 +129,7 @@ const char* takeLineInPlace(TextInput& input) {
     }
     input.block[lineEnd] = '\0';
     input.next = lineEnd;
+    length = lineEnd - begin;
     return input.block + begin;
 }
 

@@ -47,29 +47,34 @@ std::uint64_t lineFeedBits(std::uint64_t word) {
     return (x - ones) & ~x & (ones * 0x80);
 }
 
-// The shape of almost every write: at least eight characters, of which at
-// most the last is a line feed. Copies them eight at a time while looking
-// for a line feed among all but the last; false, with out left as scratch,
-// when there is one.
-bool storeLineEndingAtMostInLineFeed(char* out, const char* text, size_t length, size_t& stored) {
+// The shape of almost every write: a statement of 9 to 33 characters, of
+// which at most the last is a line feed.
+const size_t kShortestWordText = sizeof(std::uint64_t) + 1;
+const size_t kLongestWordText = 4 * sizeof(std::uint64_t) + 1;
+
+// Copies the word at offset of text to out and returns its line-feed bits.
+std::uint64_t copyWord(char* out, const char* text, size_t offset) {
+    const std::uint64_t word = loadWord(text + offset);
+    storeWord(out + offset, word);
+    return lineFeedBits(word);
+}
+
+// Copies a text of kShortestWordText to kLongestWordText characters as four
+// words that together cover all but its last character (they overlap when
+// it is shorter), looking for a line feed among them: no loop, and no
+// branch that depends on the length. False, with out left as scratch, when
+// there is a line feed before the last character.
+bool storeShortLine(char* out, const char* text, size_t length, size_t& stored) {
     const size_t body = length - 1;  // the characters before the last
-    for (size_t i = 0; i + sizeof(std::uint64_t) <= body; i += sizeof(std::uint64_t)) {
-        const std::uint64_t word = loadWord(text + i);
-        if (lineFeedBits(word) != 0) return false;
-        storeWord(out + i, word);
-    }
-    // The last eight of the body, overlapping what the loop copied.
-    const std::uint64_t tail = loadWord(text + body - sizeof(std::uint64_t));
-    if (lineFeedBits(tail) != 0) return false;
-    storeWord(out + body - sizeof(std::uint64_t), tail);
-    if (text[body] == '\n') {
-        out[body] = '\r';
-        out[length] = '\n';
-        stored = length + 1;
-    } else {
-        out[body] = text[body];
-        stored = length;
-    }
+    const size_t lastWord = body - sizeof(std::uint64_t);
+    const std::uint64_t lineFeeds =
+        copyWord(out, text, 0) | copyWord(out, text, lastWord < 8 ? lastWord : 8) |
+        copyWord(out, text, lastWord < 16 ? lastWord : 16) | copyWord(out, text, lastWord);
+    if (lineFeeds != 0) return false;
+    const bool endsInLineFeed = text[body] == '\n';
+    out[body] = endsInLineFeed ? '\r' : text[body];
+    out[length] = '\n';  // past the text when it does not end in a line feed
+    stored = length + (endsInLineFeed ? 1 : 0);
     return true;
 }
 
@@ -88,7 +93,8 @@ long writeToTextOutput(void* context, const char* text, size_t length) {
         // Room for the text even if it were all line feeds: no flush can come.
         char* const out = output.buffer + output.used;
         size_t stored = 0;
-        if (length > sizeof(std::uint64_t) && storeLineEndingAtMostInLineFeed(out, text, length, stored)) {
+        if (length - kShortestWordText <= kLongestWordText - kShortestWordText &&
+            storeShortLine(out, text, length, stored)) {
             output.used += stored;
         } else {
             output.used = static_cast<size_t>(storeWithCrLf(out, text, length) - output.buffer);

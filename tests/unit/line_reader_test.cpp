@@ -1,5 +1,7 @@
 #include "defines/line_reader.h"
 
+#include "defines/header_reader.h"
+
 #include "memory_streams.h"
 
 #include <gtest/gtest.h>
@@ -17,32 +19,45 @@ struct ReadResult {
     int end;
 };
 
-// The two ways to read a line: into a buffer, or in place where it can be.
-enum class Reading { copied, inPlace };
-
-int readOneLine(Reading reading, MemoryInput& input, int limit, char* buffer, const char*& text,
-                bool& cut) {
-    text = buffer;
-    if (reading == Reading::copied) return readLine(input.text, limit, buffer, cut);
-    return readLineInPlace(input.text, limit, buffer, &text, cut);
-}
-
-ReadResult readAllLines(MemoryInput& input, int limit = static_cast<int>(kKeptLineLength) + 1,
-                        Reading reading = Reading::copied) {
+ReadResult readAllLines(MemoryInput& input, int limit = static_cast<int>(kKeptLineLength) + 1) {
     std::vector<char> buffer(static_cast<size_t>(limit));
     ReadResult result;
     for (;;) {
         bool cut = false;
-        const char* text = nullptr;
-        const int count = readOneLine(reading, input, limit, buffer.data(), text, cut);
+        const int count = readLine(input.text, limit, buffer.data(), cut);
         if (count < 0) {
             result.end = count;
             return result;
         }
-        result.lines.emplace_back(text, static_cast<size_t>(count));
+        result.lines.emplace_back(buffer.data(), static_cast<size_t>(count));
         result.cuts.push_back(cut);
-        EXPECT_EQ(text[count], '\0');
+        EXPECT_EQ(buffer[static_cast<size_t>(count)], '\0');
     }
+}
+
+// The same through the header reader, which takes a line that stands whole
+// in the input's block where it stands, and copies only the others.
+ReadResult readAllLinesInPlace(MemoryInput& input) {
+    HeaderReader reader;
+    initHeaderReader(reader, input.text, "kruisdef.h");
+    ReadResult result;
+    for (;;) {
+        const LineStatus status = skipHeaderLine(reader);
+        if (status != LineStatus::line) {
+            result.end = status == LineStatus::endOfInput ? kEndOfInput : kReadFailed;
+            return result;
+        }
+        result.lines.emplace_back(reader.text, reader.keptLength);
+        result.cuts.push_back(reader.lineCut);
+        EXPECT_EQ(reader.text[reader.keptLength], '\0');
+    }
+}
+
+// The two ways to read a line: into a buffer, or in place where it can be.
+enum class Reading { copied, inPlace };
+
+ReadResult readAllLines(MemoryInput& input, Reading reading) {
+    return reading == Reading::copied ? readAllLines(input) : readAllLinesInPlace(input);
 }
 
 struct LineCase {
@@ -87,8 +102,7 @@ TEST(LineReader, CutsTextModeInputIntoLinesWhateverTheReadSizes) {
                 SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunkSize) +
                              (reading == Reading::inPlace ? ", in place" : ", copied"));
                 MemoryInput input(c.bytes, chunkSize);
-                const ReadResult result =
-                    readAllLines(input, static_cast<int>(kKeptLineLength) + 1, reading);
+                const ReadResult result = readAllLines(input, reading);
                 EXPECT_EQ(result.lines, c.lines);
                 EXPECT_EQ(result.end, kEndOfInput);
             }
@@ -136,8 +150,7 @@ TEST(LineReader, LinesReadInPlaceAroundBlockEndsAreTheLinesCopied) {
             const std::vector<std::string> expected = textModeLines(c.second);
             for (Reading reading : {Reading::copied, Reading::inPlace}) {
                 MemoryInput input(c.second, chunkSize);
-                const ReadResult result =
-                    readAllLines(input, static_cast<int>(kKeptLineLength) + 1, reading);
+                const ReadResult result = readAllLines(input, reading);
                 EXPECT_EQ(result.lines, expected);
                 EXPECT_EQ(result.cuts, std::vector<bool>(expected.size(), false));
                 EXPECT_EQ(result.end, kEndOfInput);
