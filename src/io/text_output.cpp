@@ -87,18 +87,11 @@ bool putByte(TextOutput& output, char byte) {
 // Stores text with every line feed as CR LF. The buffer is written out
 // whenever it is full and another byte comes, exactly as a stdio stream with
 // a buffer of this size would.
-long writeToTextOutput(void* context, const char* text, size_t length) {
-    TextOutput& output = *static_cast<TextOutput*>(context);
+long storeConverted(TextOutput& output, const char* text, size_t length) {
     if (length <= (kTextOutputBufferSize - output.used) / 2) {
         // Room for the text even if it were all line feeds: no flush can come.
-        char* const out = output.buffer + output.used;
-        size_t stored = 0;
-        if (length - kShortestWordText <= kLongestWordText - kShortestWordText &&
-            storeShortLine(out, text, length, stored)) {
-            output.used += stored;
-        } else {
-            output.used = static_cast<size_t>(storeWithCrLf(out, text, length) - output.buffer);
-        }
+        output.used = static_cast<size_t>(storeWithCrLf(output.buffer + output.used, text, length) -
+                                          output.buffer);
         return static_cast<long>(length);
     }
     bool ok = true;
@@ -107,6 +100,21 @@ long writeToTextOutput(void* context, const char* text, size_t length) {
         ok = putByte(output, text[i]) && ok;
     }
     return ok ? static_cast<long>(length) : kWriteFailed;
+}
+
+// A statement goes the short way, as four words, when it fits the buffer
+// (with a CR more); anything else the general way. Kept apart, the short
+// way needs no registers saved.
+long writeToTextOutput(void* context, const char* text, size_t length) {
+    TextOutput& output = *static_cast<TextOutput*>(context);
+    if (length - kShortestWordText > kLongestWordText - kShortestWordText ||
+        length >= kTextOutputBufferSize - output.used)
+        return storeConverted(output, text, length);
+    size_t stored = 0;
+    if (!storeShortLine(output.buffer + output.used, text, length, stored))
+        return storeConverted(output, text, length);
+    output.used += stored;
+    return static_cast<long>(length);
 }
 
 }  // namespace
