@@ -10,7 +10,12 @@ namespace {
 
 // Character classes of the C locale, on bytes: 0x80 to 0xFF are none of
 // them. A table makes each test one load, whatever the locale.
-enum CharacterClass : unsigned char { kDigit = 1, kSpace = 2, kNameCharacter = 4 };
+enum CharacterClass : unsigned char {
+    kDigit = 1,
+    kSpace = 2,
+    kNameCharacter = 4,
+    kContinuesNumber = 8,  // after digits, makes them no decimal number: a name character or '.'
+};
 
 constexpr std::array<unsigned char, 256> makeCharacterClasses() {
     std::array<unsigned char, 256> classes{};
@@ -19,6 +24,9 @@ constexpr std::array<unsigned char, 256> makeCharacterClasses() {
     for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kNameCharacter;
     classes['_'] = kNameCharacter;
     for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) classes[c] = kSpace;
+    for (unsigned char& characterClass : classes)
+        if (characterClass & kNameCharacter) characterClass |= kContinuesNumber;
+    classes['.'] = kContinuesNumber;
     return classes;
 }
 
@@ -30,6 +38,7 @@ bool hasClass(char c, CharacterClass characterClass) {
 bool isDigit(char c) { return hasClass(c, kDigit); }
 bool isSpace(char c) { return hasClass(c, kSpace); }
 bool isNameCharacter(char c) { return hasClass(c, kNameCharacter); }
+bool continuesNumber(char c) { return hasClass(c, kContinuesNumber); }
 
 const char* skipSpaces(const char* p) {
     while (isSpace(*p)) ++p;
@@ -217,31 +226,31 @@ std::uint64_t nonDigitBytes(std::uint64_t word) {
     return (((x & ~kHighBits) + kEachByte * (0x80 - 10)) | x) & kHighBits;
 }
 
-// How many bytes stand before the first one marked in marks (not 0): the
-// bytes below the lowest mark, counted by one multiplication.
+// How many bytes stand before the first one marked in marks: the bytes
+// below the lowest mark, counted by one multiplication; 7 when none is.
 int bytesBeforeFirstMark(std::uint64_t marks) {
     const std::uint64_t lowest = marks & (~marks + 1);
     return static_cast<int>(((lowest - 1) & kEachByte) * kEachByte >> 56) - 1;
 }
 
-// The value of the one to three digits at p.
+// The weights of the digits of a number of one to three digits, by count.
+const int kDigitWeights[4][3] = {{0, 0, 0}, {1, 0, 0}, {10, 1, 0}, {100, 10, 1}};
+
+// The value of the count (1 to 3) digits at p, without a branch on count:
+// the characters after them weigh nothing.
 int valueOfDigits(const char* p, int count) {
-    const int first = p[0] - '0';
-    const int firstTwo = first * 10 + (p[1] - '0');
-    return count == 1 ? first : count == 2 ? firstTwo : firstTwo * 10 + (p[2] - '0');
+    const int* const weights = kDigitWeights[count];
+    return (p[0] - '0') * weights[0] + (p[1] - '0') * weights[1] + (p[2] - '0') * weights[2];
 }
 
 // Reads the spaces and the index of one to three digits at p, and checks
 // what follows them, as readIndex does for a well-formed index: false when
-// readIndex would see anything else.
+// readIndex would see anything else. Eight spaces or more count as seven,
+// and eight digits or more as seven: both are left to readIndex.
 bool readCommonIndex(const char* p, int largest, int& index) {
-    const std::uint64_t nonSpaces = nonSpaceBytes(loadEight(p));
-    if (nonSpaces == 0) return false;  // eight spaces or more
-    p += bytesBeforeFirstMark(nonSpaces);
-    const std::uint64_t nonDigits = nonDigitBytes(loadEight(p));
-    if (nonDigits == 0) return false;
-    const int digits = bytesBeforeFirstMark(nonDigits);
-    if (digits == 0 || digits > 3 || isNameCharacter(p[digits]) || p[digits] == '.') return false;
+    p += bytesBeforeFirstMark(nonSpaceBytes(loadEight(p)));
+    const int digits = bytesBeforeFirstMark(nonDigitBytes(loadEight(p)));
+    if (digits < 1 || digits > 3 || continuesNumber(p[digits])) return false;
     const int value = valueOfDigits(p, digits);
     if (value > largest) return false;
     index = value;
