@@ -39,38 +39,38 @@ std::uint64_t loadWord(const char* text) {
 
 void storeWord(char* out, std::uint64_t word) { std::memcpy(out, &word, sizeof word); }
 
-// Nonzero when one of the eight bytes of word is a line feed: the usual test
-// for a zero byte, on word with every line feed turned into zero.
-std::uint64_t lineFeedBits(std::uint64_t word) {
+// Nonzero when one of the eight bytes of word is a control character
+// (below a space), a line feed among them: the usual test for a byte below
+// a bound, exact as a yes or no.
+std::uint64_t controlBits(std::uint64_t word) {
     const std::uint64_t ones = 0x0101010101010101u;
-    const std::uint64_t x = word ^ (ones * '\n');
-    return (x - ones) & ~x & (ones * 0x80);
+    return (word - ones * ' ') & ~word & (ones * 0x80);
 }
 
-// The shape of almost every write: a statement of 9 to 33 characters, of
-// which at most the last is a line feed.
-const size_t kShortestWordText = sizeof(std::uint64_t) + 1;
+// The shape of almost every write: a statement of 17 to 33 characters, of
+// which only the last may be a control character, a line feed.
+const size_t kShortestWordText = 2 * sizeof(std::uint64_t) + 1;
 const size_t kLongestWordText = 4 * sizeof(std::uint64_t) + 1;
 
-// Copies the word at offset of text to out and returns its line-feed bits.
+// Copies the word at offset of text to out and returns its control bits.
 std::uint64_t copyWord(char* out, const char* text, size_t offset) {
     const std::uint64_t word = loadWord(text + offset);
     storeWord(out + offset, word);
-    return lineFeedBits(word);
+    return controlBits(word);
 }
 
 // Copies a text of kShortestWordText to kLongestWordText characters as four
-// words that together cover all but its last character (they overlap when
-// it is shorter), looking for a line feed among them: no loop, and no
-// branch that depends on the length. False, with out left as scratch, when
-// there is a line feed before the last character.
+// words that together cover all but its last character (the last two
+// overlap the first two when it is shorter), looking for a control
+// character among them: no loop, and no branch that depends on the length.
+// False, with out left as scratch, when there is one, which may be a line
+// feed before the last character.
 bool storeShortLine(char* out, const char* text, size_t length, size_t& stored) {
     const size_t body = length - 1;  // the characters before the last
     const size_t lastWord = body - sizeof(std::uint64_t);
-    const std::uint64_t lineFeeds =
-        copyWord(out, text, 0) | copyWord(out, text, lastWord < 8 ? lastWord : 8) |
-        copyWord(out, text, lastWord < 16 ? lastWord : 16) | copyWord(out, text, lastWord);
-    if (lineFeeds != 0) return false;
+    const std::uint64_t controls = copyWord(out, text, 0) | copyWord(out, text, 8) |
+                                   copyWord(out, text, lastWord - 8) | copyWord(out, text, lastWord);
+    if (controls != 0) return false;
     const bool endsInLineFeed = text[body] == '\n';
     out[body] = endsInLineFeed ? '\r' : text[body];
     out[length] = '\n';  // past the text when it does not end in a line feed

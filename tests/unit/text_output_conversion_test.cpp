@@ -26,9 +26,19 @@ std::string readBack(FILE* file) {
     return bytes;
 }
 
-// The writer copies most texts eight characters at a time, looking for line
-// feeds among all but the last: a line feed in any place, in texts around
-// and across multiples of eight, must still come out as CR LF.
+// A text of length letters with control in place at (none when at is
+// length).
+std::string textWith(size_t length, size_t at, char control) {
+    std::string text(length, 'a');
+    for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (i + length) % 26);
+    if (at < length) text[at] = control;
+    return text;
+}
+
+// The writer copies most texts eight characters at a time, looking for
+// control characters among all but the last: a line feed in any place, in
+// texts around and across multiples of eight, must still come out as CR LF,
+// and another control character as it is.
 TEST(TextOutputConversion, LineFeedInEveryPlaceOfTextsOfEveryShortLength) {
     FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
@@ -37,16 +47,15 @@ TEST(TextOutputConversion, LineFeedInEveryPlaceOfTextsOfEveryShortLength) {
     const OutputStream stream = textOutputStream(output);
     std::string expected;
     for (size_t length = 1; length <= 40; ++length) {
-        for (size_t lineFeedAt = 0; lineFeedAt <= length; ++lineFeedAt) {  // length: none
-            std::string text(length, 'a');
-            for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + (i + length) % 26);
-            if (lineFeedAt < length) text[lineFeedAt] = '\n';
-            ASSERT_EQ(writeText(stream, text.data(), text.size()), static_cast<long>(length));
-            expected += withCrLf(text);
-            const std::string twoLines = text + "\n";  // a second line feed at the end
-            ASSERT_EQ(writeText(stream, twoLines.data(), twoLines.size()),
-                      static_cast<long>(twoLines.size()));
-            expected += withCrLf(twoLines);
+        for (size_t at = 0; at <= length; ++at) {
+            for (char control : {'\n', '\r', '\t'}) {
+                const std::string text = textWith(length, at, control);
+                for (const std::string& written : {text, text + "\n"}) {
+                    ASSERT_EQ(writeText(stream, written.data(), written.size()),
+                              static_cast<long>(written.size()));
+                    expected += withCrLf(written);
+                }
+            }
         }
     }
     // What reached the file and what is still buffered; the file is
