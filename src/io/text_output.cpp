@@ -1,6 +1,5 @@
 #include "io/text_output.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -29,55 +28,6 @@ char* storeWithCrLf(char* out, const char* text, size_t length) {
     }
 }
 
-// Eight characters at a time: a byte-wise test that needs no library call
-// and works on either byte order.
-std::uint64_t loadWord(const char* text) {
-    std::uint64_t word;
-    std::memcpy(&word, text, sizeof word);
-    return word;
-}
-
-void storeWord(char* out, std::uint64_t word) { std::memcpy(out, &word, sizeof word); }
-
-// Nonzero when one of the eight bytes of word is a control character
-// (below a space), a line feed among them: the usual test for a byte below
-// a bound, exact as a yes or no.
-std::uint64_t controlBits(std::uint64_t word) {
-    const std::uint64_t ones = 0x0101010101010101u;
-    return (word - ones * ' ') & ~word & (ones * 0x80);
-}
-
-// The shape of almost every write: a statement of 17 to 33 characters, of
-// which only the last may be a control character, a line feed.
-const size_t kShortestWordText = 2 * sizeof(std::uint64_t) + 1;
-const size_t kLongestWordText = 4 * sizeof(std::uint64_t) + 1;
-
-// Copies the word at offset of text to out and returns its control bits.
-std::uint64_t copyWord(char* out, const char* text, size_t offset) {
-    const std::uint64_t word = loadWord(text + offset);
-    storeWord(out + offset, word);
-    return controlBits(word);
-}
-
-// Copies a text of kShortestWordText to kLongestWordText characters as four
-// words that together cover all but its last character (the last two
-// overlap the first two when it is shorter), looking for a control
-// character among them: no loop, and no branch that depends on the length.
-// False, with out left as scratch, when there is one, which may be a line
-// feed before the last character.
-bool storeShortLine(char* out, const char* text, size_t length, size_t& stored) {
-    const size_t body = length - 1;  // the characters before the last
-    const size_t lastWord = body - sizeof(std::uint64_t);
-    const std::uint64_t controls = copyWord(out, text, 0) | copyWord(out, text, 8) |
-                                   copyWord(out, text, lastWord - 8) | copyWord(out, text, lastWord);
-    if (controls != 0) return false;
-    const bool endsInLineFeed = text[body] == '\n';
-    out[body] = endsInLineFeed ? '\r' : text[body];
-    out[length] = '\n';  // past the text when it does not end in a line feed
-    stored = length + (endsInLineFeed ? 1 : 0);
-    return true;
-}
-
 bool putByte(TextOutput& output, char byte) {
     const bool ok = output.used < kTextOutputBufferSize || flushBuffer(output);
     output.buffer[output.used++] = byte;
@@ -87,7 +37,8 @@ bool putByte(TextOutput& output, char byte) {
 // Stores text with every line feed as CR LF. The buffer is written out
 // whenever it is full and another byte comes, exactly as a stdio stream with
 // a buffer of this size would.
-long storeConverted(TextOutput& output, const char* text, size_t length) {
+long writeToTextOutput(void* context, const char* text, size_t length) {
+    TextOutput& output = *static_cast<TextOutput*>(context);
     if (length <= (kTextOutputBufferSize - output.used) / 2) {
         // Room for the text even if it were all line feeds: no flush can come.
         output.used = static_cast<size_t>(storeWithCrLf(output.buffer + output.used, text, length) -
@@ -102,21 +53,6 @@ long storeConverted(TextOutput& output, const char* text, size_t length) {
     return ok ? static_cast<long>(length) : kWriteFailed;
 }
 
-// A statement goes the short way, as four words, when it fits the buffer
-// (with a CR more); anything else the general way. Kept apart, the short
-// way needs no registers saved.
-long writeToTextOutput(void* context, const char* text, size_t length) {
-    TextOutput& output = *static_cast<TextOutput*>(context);
-    if (length - kShortestWordText > kLongestWordText - kShortestWordText ||
-        length >= kTextOutputBufferSize - output.used)
-        return storeConverted(output, text, length);
-    size_t stored = 0;
-    if (!storeShortLine(output.buffer + output.used, text, length, stored))
-        return storeConverted(output, text, length);
-    output.used += stored;
-    return static_cast<long>(length);
-}
-
 }  // namespace
 
 void initTextOutput(TextOutput& output, FILE* file) {
@@ -126,6 +62,22 @@ void initTextOutput(TextOutput& output, FILE* file) {
 
 OutputStream textOutputStream(TextOutput& output) {
     return OutputStream{&output, writeToTextOutput};
+}
+
+TextOutput* textOutputBehind(const OutputStream& stream) {
+    return stream.write == writeToTextOutput ? static_cast<TextOutput*>(stream.context) : nullptr;
+}
+
+char* lineRoom(TextOutput& output, size_t longest) {
+    // The line, its CR LF and nothing to write out first.
+    if (kTextOutputBufferSize - output.used < longest + 2) return nullptr;
+    return output.buffer + output.used;
+}
+
+void endLine(TextOutput& output, char* end) {
+    end[0] = '\r';
+    end[1] = '\n';
+    output.used = static_cast<size_t>(end + 2 - output.buffer);
 }
 
 int closeTextOutput(TextOutput& output) {

@@ -27,6 +27,21 @@ void initTextOutput(TextOutput& output, FILE* file);
 // The OutputStream through which the passes write to output.
 OutputStream textOutputStream(TextOutput& output);
 
+// The TextOutput that stream writes to, when textOutputStream made it;
+// nullptr for any other stream.
+TextOutput* textOutputBehind(const OutputStream& stream);
+
+// For a writer of many short lines, which composes each where it will
+// stand, with the same result as writing it through the stream: room for a
+// line of up to longest characters at the end of the buffer, or nullptr
+// when less is left (then write the line through the stream, which writes
+// the buffer out when it is full).
+char* lineRoom(TextOutput& output, size_t longest);
+
+// Ends the line composed in lineRoom's room, whose characters (no line feed
+// among them) run up to end, with CR LF.
+void endLine(TextOutput& output, char* end);
+
 // Writes out what is buffered and closes the file: returns 0, or -1 when
 // either failed. The file is closed in every case.
 int closeTextOutput(TextOutput& output);

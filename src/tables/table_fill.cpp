@@ -2,6 +2,7 @@
 
 #include "defines/header_reader.h"
 #include "io/messages.h"
+#include "io/text_output.h"
 
 #include <array>
 #include <cassert>
@@ -21,6 +22,7 @@ const size_t kOutputLineCapacity = 64;
 
 struct FillState {
     const OutputStream& output;
+    TextOutput* textOutput;  // the writer behind output when it is conv.c's, or nullptr
     const char* outputLabel;
     bool signalGroupHeaderWritten;
     bool detectorHeaderWritten;
@@ -103,13 +105,29 @@ void writeOutputLine(FillState& state, const char* text, size_t length, size_t q
     ++state.errorCount;
 }
 
-// Writes "   <table>[<index>] = <value>;".
+// Composes "   <table>[<index>] = <value>" at out; returns its end.
+char* composeStatement(char* out, const char* start, int index, int value) {
+    out = appendText(out, start, kStatementStartLength);
+    out = appendNumber(out, index);
+    out = appendText(out, "] = ", 4);
+    return appendNumber(out, value);
+}
+
+// Writes "   <table>[<index>] = <value>;". Into conv.c's writer the statement
+// is composed where it will stand, while there is room: the same bytes as
+// through the stream, without composing it twice and searching it for
+// line feeds.
 void writeStatement(FillState& state, const char* start, int index, int value) {
+    if (state.textOutput != nullptr) {
+        if (char* const room = lineRoom(*state.textOutput, kOutputLineCapacity)) {
+            char* const end = composeStatement(room, start, index, value);
+            *end = ';';
+            endLine(*state.textOutput, end + 1);
+            return;
+        }
+    }
     char text[kOutputLineCapacity];
-    char* end = appendText(text, start, kStatementStartLength);
-    end = appendNumber(end, index);
-    end = appendText(end, "] = ", 4);
-    end = appendNumber(end, value);
+    char* end = composeStatement(text, start, index, value);
     const size_t quotedLength = static_cast<size_t>(end - text);
     end = appendText(end, ";\n", 2);
     writeOutputLine(state, text, static_cast<size_t>(end - text), quotedLength);
@@ -134,7 +152,7 @@ long long writeTableFill(TextInput& input, const OutputStream& output, const cha
                          const char* outputLabel) {
     HeaderReader reader;
     initHeaderReader(reader, input, inputName);
-    FillState state{output, outputLabel, false, false, 0};
+    FillState state{output, textOutputBehind(output), outputLabel, false, false, 0};
     HeaderLine line;
     LineStatus status;
     while ((status = readHeaderLine(reader, line)) == LineStatus::line) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,45 +23,48 @@ std::string decoded(const std::string& line) {
 // counted would show.
 const std::string kAfterTheLine(kCommonDefinePadding, '7');
 
+// Calls visit with every line made of one piece from each list of pieces,
+// in order.
+template <typename Visit>
+void forEachLine(const std::vector<std::vector<std::string>>& pieces, Visit visit,
+                 const std::string& line = "", size_t list = 0) {
+    if (list == pieces.size()) {
+        visit(line);
+        return;
+    }
+    for (const std::string& piece : pieces[list])
+        forEachLine(pieces, visit, line + piece, list + 1);
+}
+
 // The faster form must give exactly what parseDefineLine gives, or leave
 // the line to it, for every line; built here from pieces around the
 // common shape and every way out of it.
 TEST(CommonDefine, ClassifiesAsTheGrammarDoesOrLeavesTheLineToIt) {
-    const char* const starts[] = {"#define ", "#define  ", "#define\t", "#defin ", " #define "};
-    const char* const names[] = {"SG", "Sg", "TMAX", ""};
-    const char* const groups[] = {"", "1", "03", "123", "1234", "0a"};
-    const char* const details[] = {"", "_", "_1", "_12", "_123", "_x"};
-    const char* const spaces[] = {"", " ", "   ", "       ", "        ", "\t", " \t"};
-    const char* const indexes[] = {"", "0", "7", "256", "257", "999", "1000", "0007", "1.5"};
-    const std::string ends[] = {"\n", "\r\n", "x\n", ".\n", "_\n", " /* a_b */\r\n",
-                                std::string("\0 1\n", 4), "\r", ""};
+    const std::vector<std::vector<std::string>> pieces = {
+        {"#define ", "#define  ", "#define\t", "#defin ", " #define "},
+        {"SG", "Sg", "TMAX", ""},
+        {"", "1", "03", "123", "1234", "0a"},
+        {"", "_", "_1", "_12", "_123", "_x"},
+        {"", " ", "   ", "       ", "        ", "\t", " \t"},
+        {"", "0", "7", "256", "257", "999", "1000", "0007", "1.5"},
+        {"\n", "\r\n", "x\n", ".\n", "_\n", " /* a_b */\r\n", std::string("\0 1\n", 4), "\r", ""},
+    };
     MessageCapture messages;
-    for (const char* start : starts)
-        for (const char* name : names)
-            for (const char* group : groups)
-                for (const char* detail : details)
-                    for (const char* space : spaces)
-                        for (const char* index : indexes)
-                            for (const std::string& end : ends) {
-                                const std::string line = std::string(start) + name + group +
-                                                         detail + space + index + end;
-                                // A line without a line feed ends at a NUL.
-                                const bool ended = !line.empty() && line.back() == '\n';
-                                const std::string stored =
-                                    line + (ended ? "" : std::string(1, '\0')) + kAfterTheLine;
-                                DefineKind fastKind = DefineKind::error;
-                                DefineEntry fast{-1, -1, -1};
-                                if (!classifyCommonDefine(stored.c_str(), fastKind, fast)) continue;
-                                SCOPED_TRACE(testing::PrintToString(line));
-                                DefineEntry general{-1, -1, -1};
-                                const DefineKind kind =
-                                    parseDefineLine("kruisdef.h", 1, decoded(line).c_str(), general);
-                                ASSERT_EQ(fastKind, kind);
-                                EXPECT_EQ(fast.sgn, general.sgn);
-                                EXPECT_EQ(fast.dtn, general.dtn);
-                                EXPECT_EQ(fast.index, general.index);
-                                ASSERT_EQ(messages.take(), "");
-                            }
+    forEachLine(pieces, [&](const std::string& line) {
+        // A line without a line feed ends at a NUL.
+        const bool ended = !line.empty() && line.back() == '\n';
+        const std::string stored = line + (ended ? "" : std::string(1, '\0')) + kAfterTheLine;
+        DefineKind fastKind = DefineKind::error;
+        DefineEntry fast{-1, -1, -1};
+        if (!classifyCommonDefine(stored.c_str(), fastKind, fast)) return;
+        SCOPED_TRACE(testing::PrintToString(line));
+        DefineEntry general{-1, -1, -1};
+        EXPECT_EQ(fastKind, parseDefineLine("kruisdef.h", 1, decoded(line).c_str(), general));
+        EXPECT_EQ(fast.sgn, general.sgn);
+        EXPECT_EQ(fast.dtn, general.dtn);
+        EXPECT_EQ(fast.index, general.index);
+        EXPECT_EQ(messages.take(), "");
+    });
 }
 
 // The shapes it is for, with CR LF or a line feed alone.
