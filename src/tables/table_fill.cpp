@@ -35,12 +35,18 @@ bool writeString(const OutputStream& output, const char* text) {
 
 // Writes a header comment and, only when that succeeded, the rule under it.
 // A failed header is reported once and never tried again.
-void writeHeaderOnce(FillState& state, bool& written, const char* comment, const char* failure) {
-    if (written) return;
-    written = true;
+void writeHeader(FillState& state, const char* comment, const char* failure) {
     if (writeString(state.output, comment) && writeString(state.output, kHeaderRule)) return;
     writeMessage(failure);
     ++state.errorCount;
+}
+
+// Checked before every statement; written only before the first.
+inline void writeHeaderOnce(FillState& state, bool& written, const char* comment,
+                            const char* failure) {
+    if (written) return;
+    written = true;
+    writeHeader(state, comment, failure);
 }
 
 // The beginning of a statement, up to its subscript: the same length for
