@@ -76,8 +76,8 @@ bool locateNextPiece(TextInput& input) {
     input.pieceEnd = input.pieceResume =
         lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) + 1 - input.block)
                  : input.end;
-    input.crLfPending = lineFeed != nullptr && lineFeed > start &&
-                        static_cast<const char*>(lineFeed)[-1] == '\r';
+    input.crLfPending =
+        lineFeed != nullptr && lineFeed > start && static_cast<const char*>(lineFeed)[-1] == '\r';
     return true;
 }
 

@@ -32,14 +32,14 @@ struct TextInput {
     // Raw bytes, decoded up to pieceEnd; +1 for a carried CR, +1 for the
     // NUL after a line that ends the block.
     char block[kTextBlockSize + 2 + kTextBlockPadding];
-    size_t next;                 // first character not yet consumed
-    size_t pieceEnd;             // one past the characters from next on, up to a line feed
-    size_t pieceResume;          // where the next piece begins: after a dropped CR, one past pieceEnd
-    bool crLfPending;            // the piece ends in a CR LF whose CR is not yet dropped
-    size_t end;                  // one past the last raw byte in block
-    size_t heldAt;               // where a NUL stands in for heldCharacter, when holding
-    char heldCharacter;          // the byte that a line's NUL overwrote
-    bool holding;                // heldAt must get heldCharacter back before it is decoded
+    size_t next;         // first character not yet consumed
+    size_t pieceEnd;     // one past the characters from next on, up to a line feed
+    size_t pieceResume;  // where the next piece begins: after a dropped CR, one past pieceEnd
+    bool crLfPending;    // the piece ends in a CR LF whose CR is not yet dropped
+    size_t end;          // one past the last raw byte in block
+    size_t heldAt;       // where a NUL stands in for heldCharacter, when holding
+    char heldCharacter;  // the byte that a line's NUL overwrote
+    bool holding;        // heldAt must get heldCharacter back before it is decoded
     bool carriageReturnPending;  // the last raw block ended in a CR
     bool ended;                  // end of file or Ctrl-Z met: read no more
     bool failed;                 // the source reported a read error

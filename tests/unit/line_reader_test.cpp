@@ -139,9 +139,10 @@ TEST(LineReader, LinesReadInPlaceAroundBlockEndsAreTheLinesCopied) {
         {"CR at the block's end, LF after it", "ab\n" + fill + "\r\nnext\r\n"},
         {"lone CR at the block's end", fill + "\nab\rnext\r\n"},
         {"line across the block's end", fill + "\nspans the boundary\r\n#define SG01 1\n"},
-        {"carried CR, then a full block", 
+        {"carried CR, then a full block",
          "a\n" + std::string(block - 3, 'y') + "\r\n" + shortLines + "end\n"},
-        {"NUL and CR within lines", std::string(kNulAndCarriageReturns, sizeof kNulAndCarriageReturns - 1)},
+        {"NUL and CR within lines",
+         std::string(kNulAndCarriageReturns, sizeof kNulAndCarriageReturns - 1)},
         {"empty lines", "\n\r\n\n\r\n"},
     };
     for (const auto& c : cases) {
