@@ -23,8 +23,8 @@ constexpr size_t kTextBlockSize = 65536;
 // must stand within them.)
 constexpr size_t kKeptLineLength = 65535;
 
-// Bytes after the block that a parser may read past the NUL of a line
-// taken in place, without meaning anything; they are zero.
+// Bytes after the block that a parser may read past the end of a line that
+// peekWholeLine points at, without meaning anything; they are zero.
 constexpr size_t kTextBlockPadding = 16;
 
 struct TextInput {

@@ -11,8 +11,9 @@
 #include <cstdio>
 
 // Large enough that the system calls cost little next to copying the bytes
-// (a third of the time of 4096-byte writes), small enough to stay in the
-// processor's cache.
+// (writing conv.c in pieces of this size takes less than half the time
+// that 4096-byte pieces take), small enough to stay in the processor's
+// cache.
 constexpr size_t kTextOutputBufferSize = 65536;
 
 struct TextOutput {

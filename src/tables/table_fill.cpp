@@ -33,15 +33,16 @@ bool writeString(const OutputStream& output, const char* text) {
     return writeText(output, text, std::strlen(text)) != kWriteFailed;
 }
 
-// Writes a header comment and, only when that succeeded, the rule under it.
-// A failed header is reported once and never tried again.
+// Writes a header comment and, only when that succeeded, the rule under it;
+// a failure is reported and counted.
 void writeHeader(FillState& state, const char* comment, const char* failure) {
     if (writeString(state.output, comment) && writeString(state.output, kHeaderRule)) return;
     writeMessage(failure);
     ++state.errorCount;
 }
 
-// Checked before every statement; written only before the first.
+// Before every statement: its table's header comment, before the first
+// only. A failed header is reported once and never tried again.
 inline void writeHeaderOnce(FillState& state, bool& written, const char* comment,
                             const char* failure) {
     if (written) return;
