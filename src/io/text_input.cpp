@@ -70,7 +70,10 @@ bool locateNextPiece(TextInput& input) {
         input.holding = false;
     }
     input.next = input.pieceResume;
-    if (input.next == input.end && !refill(input)) return false;
+    if (input.next == input.end && !refill(input)) {
+        input.pieceEnd = input.next;  // no piece: after a dropped CR, next was past it
+        return false;
+    }
     const char* const start = input.block + input.next;
     const void* lineFeed = std::memchr(start, '\n', input.end - input.next);
     input.pieceEnd = input.pieceResume =

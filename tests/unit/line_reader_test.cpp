@@ -79,6 +79,10 @@ const LineCase kLineCases[] = {
      "b\n",
      {"a\n"}},
     {"Ctrl-Z within a line", "ab\x1a\nc\n", {"ab"}},
+    {"Ctrl-Z after a CR LF",
+     "a\r\n\x1a"
+     "b\r\n",
+     {"a\n"}},
     {"CR before Ctrl-Z stays", "a\r\x1a\n", {"a\r"}},
     {"Ctrl-Z first",
      "\x1a"
