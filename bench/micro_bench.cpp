@@ -1,5 +1,7 @@
 // Nanoseconds per line of the define grammar, per kind of line, and the
 // throughput of the conversion pass and of the conv.c writer in memory.
+// (The grammar's faster form, which the header reader uses for defines of
+// the usual shape, is measured with the conversion.)
 
 #include "defines/define_grammar.h"
 #include "io/text_output.h"
@@ -53,6 +55,14 @@ std::string makeHeader() {
     return header;
 }
 
+FILE* openNullDevice() {
+    FILE* devNull = std::fopen("/dev/null", "wb");
+    if (devNull == nullptr) devNull = std::fopen("NUL", "wb");
+    return devNull;
+}
+
+// Through a stream that swallows every write: the reading, the grammar and
+// the composing of statements apart.
 void convertHeader(benchmark::State& state) {
     const std::string header = makeHeader();
     for (auto _ : state) {
@@ -63,10 +73,27 @@ void convertHeader(benchmark::State& state) {
 }
 BENCHMARK(convertHeader);
 
+// Into conv.c's own writer, on the null device: the tool's whole path but
+// for the system calls' copying.
+void convertHeaderIntoConvC(benchmark::State& state) {
+    const std::string header = makeHeader();
+    FILE* devNull = openNullDevice();
+    std::setvbuf(devNull, nullptr, _IONBF, 0);
+    static TextOutput output;  // large: not on the stack
+    initTextOutput(output, devNull);
+    for (auto _ : state) {
+        MemoryInput input(header, kTextBlockSize);
+        benchmark::DoNotOptimize(
+            writeTableFill(input.text, textOutputStream(output), "kruisdef.h", "CONV.C"));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(header.size()));
+    closeTextOutput(output);
+}
+BENCHMARK(convertHeaderIntoConvC);
+
 void writeStatements(benchmark::State& state) {
-    FILE* devNull = std::fopen("/dev/null", "wb");
-    if (devNull == nullptr) devNull = std::fopen("NUL", "wb");
-    TextOutput output;
+    FILE* devNull = openNullDevice();
+    static TextOutput output;
     initTextOutput(output, devNull);
     const OutputStream stream = textOutputStream(output);
     const char statement[] = "   convDTItoSGN[123] = 45;\n";

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Times tabelsmid against a plain awk conversion and against the I/O floor
-# (cat copying the input and an output of tabelsmid's size), on synthetic
-# headers of 8 and 64 MiB, and its whole process on the example header
-# against cat. Prints one table. Not a test: nothing fails on a slow machine.
+# Times tabelsmid against a plain awk conversion and against the I/O floor,
+# on synthetic headers of 8 and 64 MiB, and its whole process on the example
+# header against cat. Prints one table, after checking that the tool's conv.c
+# is byte for byte the awk program's. Not a test: nothing fails on a slow
+# machine.
+#
+# The floor is what any tool that transforms the header must pay: reading it
+# into user space and writing an output of the tool's size from user space,
+# in 64 KiB pieces, on the file system where the tool writes conv.c (dd, not
+# cat, which copies inside the kernel).
 #
 #   bench/run.sh [--lf] [BUILD_DIR]       (default build; headers with CR LF)
 #
@@ -15,7 +21,7 @@ tool=$(cd "${1:-$root/build}" && pwd)/tabelsmid
 scratch=${TMPDIR:-/tmp}/tabelsmid-bench
 mkdir -p "$scratch"
 cd "$scratch"
-runs=5
+runs=7
 
 # median_seconds NAME COMMAND...: the median of $runs runs, conv.c removed before each.
 median_seconds() {
@@ -35,9 +41,12 @@ for size in 8 64; do
   header=header-$size${line_ends:+-crlf}.h
   [ -f "$header" ] || python3 "$root/bench/make_header.py" "$header" "$size" $line_ends
   rm -f conv.c && "$tool" "$header" X && mv conv.c "reference-$size.c"
+  awk -f "$root/bench/convert.awk" "$header" >"awk-$size.c"
+  cmp "reference-$size.c" "awk-$size.c" || { echo "conv.c differs from awk's at $size MiB" >&2; exit 1; }
   tool_s=$(median_seconds tool-$size "$tool $header X")
   awk_s=$(median_seconds awk-$size "awk -f $root/bench/convert.awk $header" )
-  floor_s=$(median_seconds floor-$size "sh -c 'cat $header > copy.h && cat reference-$size.c > copy.c'")
+  floor_s=$(median_seconds floor-$size \
+    "sh -c 'dd if=$header of=/dev/null bs=64K status=none && dd if=reference-$size.c of=copy.c bs=64K status=none'")
   memory=$(peak_kib "$tool" "$header" X)
   rows+=("$size MiB|$(stat -c %s "$header")|$tool_s|$awk_s|$floor_s|$memory")
 done

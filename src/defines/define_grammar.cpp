@@ -3,13 +3,19 @@
 #include "io/messages.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 // Character classes of the C locale, on bytes: 0x80 to 0xFF are none of
 // them. A table makes each test one load, whatever the locale.
-enum CharacterClass : unsigned char { kDigit = 1, kSpace = 2, kNameCharacter = 4 };
+enum CharacterClass : unsigned char {
+    kDigit = 1,
+    kSpace = 2,
+    kNameCharacter = 4,
+    kContinuesNumber = 8,  // after digits, makes them no decimal number: a name character or '.'
+};
 
 constexpr std::array<unsigned char, 256> makeCharacterClasses() {
     std::array<unsigned char, 256> classes{};
@@ -18,6 +24,9 @@ constexpr std::array<unsigned char, 256> makeCharacterClasses() {
     for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kNameCharacter;
     classes['_'] = kNameCharacter;
     for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) classes[c] = kSpace;
+    for (unsigned char& characterClass : classes)
+        if (characterClass & kNameCharacter) characterClass |= kContinuesNumber;
+    classes['.'] = kContinuesNumber;
     return classes;
 }
 
@@ -29,6 +38,7 @@ bool hasClass(char c, CharacterClass characterClass) {
 bool isDigit(char c) { return hasClass(c, kDigit); }
 bool isSpace(char c) { return hasClass(c, kSpace); }
 bool isNameCharacter(char c) { return hasClass(c, kNameCharacter); }
+bool continuesNumber(char c) { return hasClass(c, kContinuesNumber); }
 
 const char* skipSpaces(const char* p) {
     while (isSpace(*p)) ++p;
@@ -146,13 +156,21 @@ const char* skipDigits(const char* p) {
     return p;
 }
 
+// Whether text begins "#define". Compared one character after the other, so
+// the comparison stops at the first difference, a NUL at the latest, and
+// never reads past the line; no library call for seven characters.
+bool startsWithDefine(const char* text) {
+    return text[0] == '#' && text[1] == 'd' && text[2] == 'e' && text[3] == 'f' &&
+           text[4] == 'i' && text[5] == 'n' && text[6] == 'e';
+}
+
 // The name of a signal-group or detector define in line ("SG..." after the
 // first '#' and "#define"), or nullptr when the line holds none.
 const char* findDefineName(const char* line) {
-    // A plain loop: in a header the '#' mostly stands first on its line.
-    const char* hash = line;
-    while (*hash != '#' && *hash != '\0') ++hash;
-    if (*hash == '\0' || std::strncmp(hash, "#define", 7) != 0) return nullptr;
+    // In a header the '#' mostly stands first on its line; strchr stops at
+    // the NUL, as the grammar does.
+    const char* hash = line[0] == '#' ? line : std::strchr(line, '#');
+    if (hash == nullptr || !startsWithDefine(hash)) return nullptr;
     const char* name = skipSpaces(hash + 7);
     return name[0] == 'S' && name[1] == 'G' ? name : nullptr;
 }
@@ -166,7 +184,109 @@ DefineKind classifyDefineLine(const LineContext& context, const char* line, Defi
                                    : classifySignalGroup(context, name, entry);
 }
 
+// The common shape, "#define SGnn[n][_d[d]] <spaces> <digits>", eight
+// characters at a time. The byte tests are exact for each byte up to the
+// first that fails them, which is all that is used.
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+constexpr std::uint64_t kHighBits = kEachByte * 0x80;
+
+// Whether the processor stores the lowest byte of a number first; the
+// compiler knows the answer and keeps only the code that it needs.
+bool storesLowestByteFirst() {
+    const std::uint16_t one = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+std::uint64_t reverseBytes(std::uint64_t word) {
+    std::uint64_t reversed = 0;
+    for (int i = 0; i < 8; ++i, word >>= 8) reversed = reversed << 8 | (word & 0xFF);
+    return reversed;
+}
+
+// The eight characters at p as a number, the first in the lowest byte.
+std::uint64_t loadEight(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return storesLowestByteFirst() ? word : reverseBytes(word);
+}
+
+// The high bit of every byte of word that is not a space.
+std::uint64_t nonSpaceBytes(std::uint64_t word) {
+    const std::uint64_t x = word ^ (kEachByte * ' ');
+    return (((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+// The high bit of every byte of word that is not a decimal digit: a digit
+// is the one byte that, with '0' taken off bitwise, is below 10.
+std::uint64_t nonDigitBytes(std::uint64_t word) {
+    const std::uint64_t x = word ^ (kEachByte * '0');
+    return (((x & ~kHighBits) + kEachByte * (0x80 - 10)) | x) & kHighBits;
+}
+
+// How many bytes stand before the first one marked in marks: the bytes
+// below the lowest mark, counted by one multiplication; 7 when none is.
+int bytesBeforeFirstMark(std::uint64_t marks) {
+    const std::uint64_t lowest = marks & (~marks + 1);
+    return static_cast<int>(((lowest - 1) & kEachByte) * kEachByte >> 56) - 1;
+}
+
+// The weights of the digits of a number of one to three digits, by count.
+const int kDigitWeights[4][3] = {{0, 0, 0}, {1, 0, 0}, {10, 1, 0}, {100, 10, 1}};
+
+// The value of the count (1 to 3) digits at p, without a branch on count:
+// the characters after them weigh nothing.
+int valueOfDigits(const char* p, int count) {
+    const int* const weights = kDigitWeights[count];
+    return (p[0] - '0') * weights[0] + (p[1] - '0') * weights[1] + (p[2] - '0') * weights[2];
+}
+
+// Reads the spaces and the index of one to three digits at p, and checks
+// what follows them, as readIndex does for a well-formed index: false when
+// readIndex would see anything else. Eight spaces or more count as seven,
+// and eight digits or more as seven: both are left to readIndex.
+bool readCommonIndex(const char* p, int largest, int& index) {
+    p += bytesBeforeFirstMark(nonSpaceBytes(loadEight(p)));
+    const int digits = bytesBeforeFirstMark(nonDigitBytes(loadEight(p)));
+    if (digits < 1 || digits > 3 || continuesNumber(p[digits])) return false;
+    const int value = valueOfDigits(p, digits);
+    if (value > largest) return false;
+    index = value;
+    return true;
+}
+
 }  // namespace
+
+bool classifyCommonDefine(const char* line, DefineKind& kind, DefineEntry& entry) {
+    if (std::memcmp(line, "#define ", 8) != 0) return false;
+    const char* const name = line + 8;
+    if (name[0] != 'S' || name[1] != 'G') {
+        if (isSpace(name[0])) return false;  // more whitespace before the name
+        kind = DefineKind::ignored;
+        return true;
+    }
+    if (!isDigit(name[2]) || !isDigit(name[3])) return false;
+    int sgn = (name[2] - '0') * 10 + (name[3] - '0');
+    const char* p = name + 4;
+    if (isDigit(*p)) sgn = sgn * 10 + (*p++ - '0');
+    if (*p == ' ') {  // the name ends without an underscore
+        if (!readCommonIndex(p, kLargestSignalGroupIndex, entry.index)) return false;
+        entry.sgn = sgn;
+        kind = DefineKind::signalGroup;
+        return true;
+    }
+    if (p[0] != '_' || !isDigit(p[1])) return false;
+    int dtn = p[1] - '0';
+    p += 2;
+    if (isDigit(*p)) dtn = dtn * 10 + (*p++ - '0');
+    if (*p != ' ' || !readCommonIndex(p, kLargestDetectorIndex, entry.index)) return false;
+    entry.sgn = sgn;
+    entry.dtn = dtn;
+    kind = DefineKind::detector;
+    return true;
+}
 
 DefineKind parseDefineLine(const char* inputName, long long lineNumber, const char* line,
                            DefineEntry& entry) {

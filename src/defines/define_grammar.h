@@ -60,3 +60,17 @@ UnreadDefine findUnreadDefine(const char* line);
 // the whitespace after it, or "SG"). What such a define would convert to,
 // if anything, is unknown.
 bool defineRunsIntoCut(const char* line, size_t length);
+
+// How many bytes past the end of a line classifyCommonDefine may read.
+constexpr size_t kCommonDefinePadding = 16;
+
+// Classifies line as parseDefineLine would, but only when it has the shape
+// of nearly every define in a header ("#define SG03_12   34": "#define",
+// one space, a name, spaces, an index of one to three digits, all well
+// formed) or is plainly no define of the grammar ("#define TMAX 3"), and
+// faster: returns true and sets kind, and entry as kind says. Returns false
+// for any other line, which parseDefineLine must then classify; never writes
+// a diagnostic. The line ends at its first NUL or line feed; a CR LF may
+// end it instead of a line feed alone. Reads up to kCommonDefinePadding
+// bytes past that end.
+bool classifyCommonDefine(const char* line, DefineKind& kind, DefineEntry& entry);

@@ -9,8 +9,21 @@ namespace {
 // The reader keeps kKeptLineLength characters and a terminating NUL.
 const int kLineBufferSize = static_cast<int>(kKeptLineLength) + 1;
 
-// Reads the next line into the reader's buffer and numbers it.
-LineStatus readNextLine(HeaderReader& reader) {
+// The grammar's faster form looks a few bytes past the end of a line.
+static_assert(kTextBlockPadding >= kCommonDefinePadding, "the input block is not padded enough");
+
+// Counts the line just read, which stands at text with length characters
+// kept.
+LineStatus countLine(HeaderReader& reader, const char* text, size_t length) {
+    reader.text = text;
+    reader.keptLength = length;
+    ++reader.lineNumber;
+    return LineStatus::line;
+}
+
+// Reads the next line, which does not stand whole in the input's block (or
+// is longer than what is kept), into the reader's buffer.
+LineStatus copyNextLine(HeaderReader& reader) {
     const int read = readLine(*reader.input, kLineBufferSize, reader.buffer.get(), reader.lineCut);
     if (read == kEndOfInput) return LineStatus::endOfInput;
     if (read == kReadFailed) {
@@ -23,9 +36,29 @@ LineStatus readNextLine(HeaderReader& reader) {
                                    reader.inputName));
         return LineStatus::readFailed;
     }
-    reader.keptLength = static_cast<size_t>(read);
-    ++reader.lineNumber;
-    return LineStatus::line;
+    return countLine(reader, reader.buffer.get(), static_cast<size_t>(read));
+}
+
+// Reads the next line and numbers it: where it stands in the input's block
+// when it stands there whole, as nearly every line does, and else copied.
+// With line, a line that stands whole is first classified as it stands,
+// before it is decoded, by the grammar's faster form where that can; then
+// line->kind and line->entry are set and classified is true.
+LineStatus readNextLine(HeaderReader& reader, HeaderLine* line, bool& classified) {
+    TextInput& input = *reader.input;
+    classified = false;
+    // As it stands the line may end in a CR LF, one character more than it
+    // is decoded: a line of exactly the kept length then goes to the copy,
+    // which keeps the same characters.
+    const char* const whole = peekWholeLine(input, kKeptLineLength);
+    if (whole == nullptr) return copyNextLine(reader);
+    // Taking the line decodes it, and reading what was just written into the
+    // block is slow: the grammar looks first.
+    classified = line != nullptr && classifyCommonDefine(whole, line->kind, line->entry);
+    size_t length = 0;
+    const char* const text = takeLineInPlace(input, length);
+    reader.lineCut = false;
+    return countLine(reader, text, length);
 }
 
 DefineKind classifyLine(const HeaderReader& reader, const char* text, long long number,
@@ -46,19 +79,24 @@ void initHeaderReader(HeaderReader& reader, TextInput& input, const char* inputN
     reader.inputName = inputName;
     // Left uninitialised: readLine writes every character that is read back.
     reader.buffer.reset(new char[kLineBufferSize]);
+    reader.text = reader.buffer.get();
     reader.keptLength = 0;
     reader.lineCut = false;
     reader.lineNumber = 0;
 }
 
 LineStatus readHeaderLine(HeaderReader& reader, HeaderLine& line) {
-    const LineStatus status = readNextLine(reader);
+    line.entry = DefineEntry{};
+    bool classified = false;
+    const LineStatus status = readNextLine(reader, &line, classified);
     if (status != LineStatus::line) return status;
     line.number = reader.lineNumber;
-    line.text = reader.buffer.get();
-    line.entry = DefineEntry{};
-    line.kind = classifyLine(reader, line.text, line.number, line.entry);
+    line.text = reader.text;
+    if (!classified) line.kind = classifyLine(reader, line.text, line.number, line.entry);
     return status;
 }
 
-LineStatus skipHeaderLine(HeaderReader& reader) { return readNextLine(reader); }
+LineStatus skipHeaderLine(HeaderReader& reader) {
+    bool classified = false;
+    return readNextLine(reader, nullptr, classified);
+}

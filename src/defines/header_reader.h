@@ -31,8 +31,9 @@ struct HeaderLine {
 struct HeaderReader {
     TextInput* input;
     const char* inputName;
-    std::unique_ptr<char[]> buffer;
-    size_t keptLength;  // of the line last read
+    std::unique_ptr<char[]> buffer;  // a line that does not stand whole in the input's block
+    const char* text;                // the line last read: in the input's block, or buffer
+    size_t keptLength;               // of the line last read
     bool lineCut;       // the line last read was longer than what is kept
     long long lineNumber;
 };

@@ -16,19 +16,17 @@ int readLine(TextInput& input, int limit, char* buffer, bool& cut) {
         if (available < 0) return kReadFailed;
         if (available == 0) break;
         lineStarted = true;
-        const size_t count = static_cast<size_t>(available);
-        const void* lineFeed = std::memchr(characters, '\n', count);
-        const size_t taken =
-            lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - characters) + 1
-                     : count;
+        // peekText offers characters up to the next line feed at the most.
+        const size_t taken = static_cast<size_t>(available);
+        const bool ended = characters[taken - 1] == '\n';
         const size_t keep = taken < capacity - kept ? taken : capacity - kept;
         // The line feed itself may be what does not fit: that cuts nothing.
-        const size_t lineCharacters = lineFeed != nullptr ? taken - 1 : taken;
+        const size_t lineCharacters = ended ? taken - 1 : taken;
         if (lineCharacters > keep) cut = true;
         std::memcpy(buffer + kept, characters, keep);
         kept += keep;
         consumeText(input, taken);
-        if (lineFeed != nullptr) break;
+        if (ended) break;
     }
     buffer[kept] = '\0';
     return lineStarted ? static_cast<int>(kept) : kEndOfInput;

@@ -8,35 +8,19 @@ const char kCtrlZ = '\x1a';
 
 void resetDecoder(TextInput& input) {
     input.next = 0;
+    input.pieceEnd = 0;
+    input.pieceResume = 0;
     input.end = 0;
+    input.holding = false;
+    input.crLfPending = false;
     input.carriageReturnPending = false;
     input.ended = false;
     input.failure = 0;
 }
 
-// Drops every CR that stands right before an LF in block[0, count), in
-// place; returns the new count. Hops from CR to CR: text between them moves
-// as a whole.
-size_t squeezeCarriageReturns(char* block, size_t count) {
-    const char* const limit = block + count;
-    const char* in = static_cast<const char*>(std::memchr(block, '\r', count));
-    if (in == nullptr) return count;
-    char* out = block + (in - block);
-    for (;;) {  // in is at a CR
-        if (in + 1 < limit && in[1] == '\n') ++in;
-        const void* nextCarriageReturn =
-            std::memchr(in + 1, '\r', static_cast<size_t>(limit - (in + 1)));
-        const char* const runEnd =
-            nextCarriageReturn ? static_cast<const char*>(nextCarriageReturn) : limit;
-        std::memmove(out, in, static_cast<size_t>(runEnd - in));
-        out += runEnd - in;
-        if (runEnd == limit) return static_cast<size_t>(out - block);
-        in = runEnd;
-    }
-}
-
-// Decodes count raw bytes in block (a carried CR included) into characters.
-size_t decodeBlock(TextInput& input, size_t count) {
+// Cuts count raw bytes in block (a carried CR included) at a Ctrl-Z and
+// holds back a CR at their end; returns how many remain to decode.
+size_t trimBlock(TextInput& input, size_t count) {
     const void* ctrlZ = std::memchr(input.block, kCtrlZ, count);
     if (ctrlZ != nullptr) {
         count = static_cast<size_t>(static_cast<const char*>(ctrlZ) - input.block);
@@ -48,10 +32,10 @@ size_t decodeBlock(TextInput& input, size_t count) {
         input.carriageReturnPending = true;
         --count;
     }
-    return squeezeCarriageReturns(input.block, count);
+    return count;
 }
 
-// Reads and decodes the next raw block: false at the end or after an error.
+// Reads the next raw block: false at the end or after an error.
 bool refill(TextInput& input) {
     while (input.next == input.end) {
         if (input.ended) return false;
@@ -63,7 +47,8 @@ bool refill(TextInput& input) {
         }
         const long count =
             input.source.read(input.source.context, input.block + carried, kTextBlockSize);
-        input.next = 0;
+        input.next = input.pieceEnd = input.pieceResume = 0;
+        input.crLfPending = false;
         if (count < 0) {
             input.failure = count;
             input.ended = true;
@@ -71,25 +56,86 @@ bool refill(TextInput& input) {
             return false;
         }
         if (count == 0) input.ended = true;  // a carried CR at the very end stays a CR
-        input.end = decodeBlock(input, carried + static_cast<size_t>(count));
+        input.end = trimBlock(input, carried + static_cast<size_t>(count));
     }
     return true;
+}
+
+// Finds the raw bytes from pieceResume up to and including the next line
+// feed, or to the end of the block: false at the end or after an error.
+// Nothing is written into the block here, so that a line can be read as it
+// stands before it is decoded (reading bytes just written is slow).
+bool locateNextPiece(TextInput& input) {
+    if (input.holding) {
+        input.block[input.heldAt] = input.heldCharacter;
+        input.holding = false;
+    }
+    input.next = input.pieceResume;
+    if (input.next == input.end && !refill(input)) {
+        input.pieceEnd = input.next;  // no piece: after a dropped CR, next was past it
+        return false;
+    }
+    const char* const start = input.block + input.next;
+    const void* lineFeed = std::memchr(start, '\n', input.end - input.next);
+    input.pieceEnd = input.pieceResume =
+        lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) + 1 - input.block)
+                 : input.end;
+    input.crLfPending =
+        lineFeed != nullptr && lineFeed > start && static_cast<const char*>(lineFeed)[-1] == '\r';
+    return true;
+}
+
+// Drops the CR of a CR LF that ends the piece: only the CR right before its
+// line feed can pair with it (a line holds one line feed), and it goes by
+// writing the line feed over it, so that nothing else moves.
+void decodePiece(TextInput& input) {
+    if (!input.crLfPending) return;
+    input.crLfPending = false;
+    --input.pieceEnd;
+    input.block[input.pieceEnd - 1] = '\n';
 }
 
 }  // namespace
 
 void initTextInput(TextInput& input, ByteSource source) {
     input.source = source;
+    // Whatever a parser reads past a line is then defined, if meaningless.
+    std::memset(input.block, 0, sizeof input.block);
     resetDecoder(input);
 }
 
 long peekText(TextInput& input, const char** characters) {
-    if (!refill(input)) return input.failure;
+    if (input.next == input.pieceEnd && !locateNextPiece(input)) return input.failure;
+    decodePiece(input);
     *characters = input.block + input.next;
-    return static_cast<long>(input.end - input.next);
+    return static_cast<long>(input.pieceEnd - input.next);
 }
 
 void consumeText(TextInput& input, size_t count) { input.next += count; }
+
+const char* peekWholeLine(TextInput& input, size_t longest) {
+    if (input.next == input.pieceEnd && !locateNextPiece(input)) return nullptr;
+    const size_t length = input.pieceEnd - input.next;
+    if (length > longest || input.block[input.pieceEnd - 1] != '\n') return nullptr;
+    return input.block + input.next;
+}
+
+const char* takeLineInPlace(TextInput& input, size_t& length) {
+    decodePiece(input);
+    const size_t begin = input.next;
+    const size_t lineEnd = input.pieceEnd;
+    // After a dropped CR the old line feed's place is free; otherwise the
+    // NUL stands on the next line's first byte until that is located.
+    if (input.pieceResume == lineEnd) {
+        input.heldAt = lineEnd;
+        input.heldCharacter = input.block[lineEnd];
+        input.holding = true;
+    }
+    input.block[lineEnd] = '\0';
+    input.next = lineEnd;
+    length = lineEnd - begin;
+    return input.block + begin;
+}
 
 int rewindTextInput(TextInput& input) {
     resetDecoder(input);

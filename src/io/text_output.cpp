@@ -64,6 +64,22 @@ OutputStream textOutputStream(TextOutput& output) {
     return OutputStream{&output, writeToTextOutput};
 }
 
+TextOutput* textOutputBehind(const OutputStream& stream) {
+    return stream.write == writeToTextOutput ? static_cast<TextOutput*>(stream.context) : nullptr;
+}
+
+char* lineRoom(TextOutput& output, size_t longest) {
+    // The line, its CR LF and nothing to write out first.
+    if (kTextOutputBufferSize - output.used < longest + 2) return nullptr;
+    return output.buffer + output.used;
+}
+
+void endLine(TextOutput& output, char* end) {
+    end[0] = '\r';
+    end[1] = '\n';
+    output.used = static_cast<size_t>(end + 2 - output.buffer);
+}
+
 int closeTextOutput(TextOutput& output) {
     const bool flushed = flushBuffer(output);
     const bool closed = std::fclose(output.file) == 0;

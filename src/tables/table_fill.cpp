@@ -2,7 +2,9 @@
 
 #include "defines/header_reader.h"
 #include "io/messages.h"
+#include "io/text_output.h"
 
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -20,6 +22,7 @@ const size_t kOutputLineCapacity = 64;
 
 struct FillState {
     const OutputStream& output;
+    TextOutput* textOutput;  // the writer behind output when it is conv.c's, or nullptr
     const char* outputLabel;
     bool signalGroupHeaderWritten;
     bool detectorHeaderWritten;
@@ -30,14 +33,21 @@ bool writeString(const OutputStream& output, const char* text) {
     return writeText(output, text, std::strlen(text)) != kWriteFailed;
 }
 
-// Writes a header comment and, only when that succeeded, the rule under it.
-// A failed header is reported once and never tried again.
-void writeHeaderOnce(FillState& state, bool& written, const char* comment, const char* failure) {
-    if (written) return;
-    written = true;
+// Writes a header comment and, only when that succeeded, the rule under it;
+// a failure is reported and counted.
+void writeHeader(FillState& state, const char* comment, const char* failure) {
     if (writeString(state.output, comment) && writeString(state.output, kHeaderRule)) return;
     writeMessage(failure);
     ++state.errorCount;
+}
+
+// Before every statement: its table's header comment, before the first
+// only. A failed header is reported once and never tried again.
+inline void writeHeaderOnce(FillState& state, bool& written, const char* comment,
+                            const char* failure) {
+    if (written) return;
+    written = true;
+    writeHeader(state, comment, failure);
 }
 
 // The beginning of a statement, up to its subscript: the same length for
@@ -57,24 +67,39 @@ inline char* appendText(char* out, const char* text, size_t length) {
     return out + length;
 }
 
+// The decimal text of a number from 0 to 999: its digits, padded to three,
+// and how many there are.
+struct DecimalText {
+    char digits[3];
+    unsigned char length;
+};
+
+constexpr std::array<DecimalText, 1000> makeDecimalTexts() {
+    std::array<DecimalText, 1000> texts{};
+    for (int value = 0; value < 1000; ++value) {
+        DecimalText& text = texts[static_cast<size_t>(value)];
+        const int hundreds = value / 100;
+        const int tens = value / 10 % 10;
+        unsigned char length = 0;
+        if (hundreds > 0) text.digits[length++] = static_cast<char>('0' + hundreds);
+        if (value >= 10) text.digits[length++] = static_cast<char>('0' + tens);
+        text.digits[length++] = static_cast<char>('0' + value % 10);
+        text.length = length;
+    }
+    return texts;
+}
+
+constexpr std::array<DecimalText, 1000> kDecimalTexts = makeDecimalTexts();
+
 // Appends value in decimal. The grammar lets through nothing outside 0 to
-// 999 (signal group numbers and indexes), so three digits at most, and no
-// loop.
+// 999 (signal group numbers and indexes), so a table holds every text; all
+// four bytes of an entry are copied in one move, and what follows the
+// digits is written over by the next append.
 char* appendNumber(char* out, int value) {
     assert(value >= 0 && value <= 999);
-    if (value < 10) {
-        out[0] = static_cast<char>('0' + value);
-        return out + 1;
-    }
-    if (value < 100) {
-        out[0] = static_cast<char>('0' + value / 10);
-        out[1] = static_cast<char>('0' + value % 10);
-        return out + 2;
-    }
-    out[0] = static_cast<char>('0' + value / 100);
-    out[1] = static_cast<char>('0' + value / 10 % 10);
-    out[2] = static_cast<char>('0' + value % 10);
-    return out + 3;
+    const DecimalText& text = kDecimalTexts[static_cast<size_t>(value)];
+    std::memcpy(out, &text, sizeof text);
+    return out + text.length;
 }
 
 // Writes text, a line and its line ends, in one write. A failure is reported
@@ -87,13 +112,29 @@ void writeOutputLine(FillState& state, const char* text, size_t length, size_t q
     ++state.errorCount;
 }
 
-// Writes "   <table>[<index>] = <value>;".
+// Composes "   <table>[<index>] = <value>" at out; returns its end.
+char* composeStatement(char* out, const char* start, int index, int value) {
+    out = appendText(out, start, kStatementStartLength);
+    out = appendNumber(out, index);
+    out = appendText(out, "] = ", 4);
+    return appendNumber(out, value);
+}
+
+// Writes "   <table>[<index>] = <value>;". Into conv.c's writer the statement
+// is composed where it will stand, while there is room: the same bytes as
+// through the stream, without composing it twice and searching it for
+// line feeds.
 void writeStatement(FillState& state, const char* start, int index, int value) {
+    if (state.textOutput != nullptr) {
+        if (char* const room = lineRoom(*state.textOutput, kOutputLineCapacity)) {
+            char* const end = composeStatement(room, start, index, value);
+            *end = ';';
+            endLine(*state.textOutput, end + 1);
+            return;
+        }
+    }
     char text[kOutputLineCapacity];
-    char* end = appendText(text, start, kStatementStartLength);
-    end = appendNumber(end, index);
-    end = appendText(end, "] = ", 4);
-    end = appendNumber(end, value);
+    char* end = composeStatement(text, start, index, value);
     const size_t quotedLength = static_cast<size_t>(end - text);
     end = appendText(end, ";\n", 2);
     writeOutputLine(state, text, static_cast<size_t>(end - text), quotedLength);
@@ -118,7 +159,7 @@ long long writeTableFill(TextInput& input, const OutputStream& output, const cha
                          const char* outputLabel) {
     HeaderReader reader;
     initHeaderReader(reader, input, inputName);
-    FillState state{output, outputLabel, false, false, 0};
+    FillState state{output, textOutputBehind(output), outputLabel, false, false, 0};
     HeaderLine line;
     LineStatus status;
     while ((status = readHeaderLine(reader, line)) == LineStatus::line) {

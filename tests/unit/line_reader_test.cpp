@@ -1,5 +1,7 @@
 #include "defines/line_reader.h"
 
+#include "defines/header_reader.h"
+
 #include "memory_streams.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,31 @@ ReadResult readAllLines(MemoryInput& input, int limit = static_cast<int>(kKeptLi
     }
 }
 
+// The same through the header reader, which takes a line that stands whole
+// in the input's block where it stands, and copies only the others.
+ReadResult readAllLinesInPlace(MemoryInput& input) {
+    HeaderReader reader;
+    initHeaderReader(reader, input.text, "kruisdef.h");
+    ReadResult result;
+    for (;;) {
+        const LineStatus status = skipHeaderLine(reader);
+        if (status != LineStatus::line) {
+            result.end = status == LineStatus::endOfInput ? kEndOfInput : kReadFailed;
+            return result;
+        }
+        result.lines.emplace_back(reader.text, reader.keptLength);
+        result.cuts.push_back(reader.lineCut);
+        EXPECT_EQ(reader.text[reader.keptLength], '\0');
+    }
+}
+
+// The two ways to read a line: into a buffer, or in place where it can be.
+enum class Reading { copied, inPlace };
+
+ReadResult readAllLines(MemoryInput& input, Reading reading) {
+    return reading == Reading::copied ? readAllLines(input) : readAllLinesInPlace(input);
+}
+
 struct LineCase {
     const char* name;
     std::string bytes;
@@ -52,6 +79,10 @@ const LineCase kLineCases[] = {
      "b\n",
      {"a\n"}},
     {"Ctrl-Z within a line", "ab\x1a\nc\n", {"ab"}},
+    {"Ctrl-Z after a CR LF",
+     "a\r\n\x1a"
+     "b\r\n",
+     {"a\n"}},
     {"CR before Ctrl-Z stays", "a\r\x1a\n", {"a\r"}},
     {"Ctrl-Z first",
      "\x1a"
@@ -71,11 +102,64 @@ const LineCase kLineCases[] = {
 TEST(LineReader, CutsTextModeInputIntoLinesWhateverTheReadSizes) {
     for (const LineCase& c : kLineCases) {
         for (size_t chunkSize : {size_t{1}, size_t{2}, size_t{3}, size_t{4096}}) {
-            SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunkSize));
-            MemoryInput input(c.bytes, chunkSize);
-            const ReadResult result = readAllLines(input);
-            EXPECT_EQ(result.lines, c.lines);
-            EXPECT_EQ(result.end, kEndOfInput);
+            for (Reading reading : {Reading::copied, Reading::inPlace}) {
+                SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunkSize) +
+                             (reading == Reading::inPlace ? ", in place" : ", copied"));
+                MemoryInput input(c.bytes, chunkSize);
+                const ReadResult result = readAllLines(input, reading);
+                EXPECT_EQ(result.lines, c.lines);
+                EXPECT_EQ(result.end, kEndOfInput);
+            }
+        }
+    }
+}
+
+// The lines of bytes in the text mode of Windows, decoded the plain way.
+std::vector<std::string> textModeLines(const std::string& bytes) {
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < bytes.size() && bytes[i] != '\x1a'; ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        lines.back() += bytes[i];
+        if (bytes[i] == '\n') lines.emplace_back();
+    }
+    if (lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+const char kNulAndCarriageReturns[] = "#define SG01\0 1\r\n\0\n\r\r\n\r";
+
+// A line read in place is followed by a NUL written into the block, on the
+// next line's first byte or on the place of a dropped CR; the lines around
+// the ends of blocks must come out whole, in both ways of reading.
+TEST(LineReader, LinesReadInPlaceAroundBlockEndsAreTheLinesCopied) {
+    const size_t block = kTextBlockSize;
+    const std::string fill(block - 4, 'x');
+    std::string shortLines;  // after a carried CR, ends with a line feed at the block's last byte
+    for (size_t i = 0; i < (block - 1) / 4; ++i) shortLines += "abc\n";
+    shortLines += std::string(block - 1 - shortLines.size() - 1, 'z') + "\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"line ends at the block's end", "ab\n" + fill + "\nnext\n"},
+        {"CR LF ends at the block's end", "a\n" + fill + "\r\nnext\r\n"},
+        {"CR at the block's end, LF after it", "ab\n" + fill + "\r\nnext\r\n"},
+        {"lone CR at the block's end", fill + "\nab\rnext\r\n"},
+        {"line across the block's end", fill + "\nspans the boundary\r\n#define SG01 1\n"},
+        {"carried CR, then a full block",
+         "a\n" + std::string(block - 3, 'y') + "\r\n" + shortLines + "end\n"},
+        {"NUL and CR within lines",
+         std::string(kNulAndCarriageReturns, sizeof kNulAndCarriageReturns - 1)},
+        {"empty lines", "\n\r\n\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        for (size_t chunkSize : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, block}) {
+            SCOPED_TRACE(std::string(c.first) + ", chunks of " + std::to_string(chunkSize));
+            const std::vector<std::string> expected = textModeLines(c.second);
+            for (Reading reading : {Reading::copied, Reading::inPlace}) {
+                MemoryInput input(c.second, chunkSize);
+                const ReadResult result = readAllLines(input, reading);
+                EXPECT_EQ(result.lines, expected);
+                EXPECT_EQ(result.cuts, std::vector<bool>(expected.size(), false));
+                EXPECT_EQ(result.end, kEndOfInput);
+            }
         }
     }
 }

@@ -1,9 +1,11 @@
 #include "tables/table_fill.h"
 
+#include "io/text_output.h"
 #include "memory_streams.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -135,6 +137,42 @@ TEST(TableFill, WriteFailureMessageShowsTheLabelAsTyped) {
     writeTableFill(input.text, output.stream(), "kruisdef.h", "%s%n%x");
     EXPECT_EQ(messages.take(),
               "%s%n%x : De regel '" + kClosingBody + "' kon niet worden geschreven\n");
+}
+
+// Into conv.c's own writer the statements are composed in its buffer while
+// there is room, and written through the stream when there is not: the
+// file must hold what the stream would have been given, with CR LF, also
+// where the buffer is written out many times over.
+TEST(TableFill, ComposesStatementsInConvCsWriterAsTheStreamWouldWriteThem) {
+    std::string header = "/* kruisdef.h */\n";
+    for (int i = 0; i < 6000; ++i)
+        header += "#define SG" + std::to_string(100 + i % 900) +
+                  (i % 3 ? "_" + std::to_string(i % 100) : "") + " " + std::to_string(i % 257) +
+                  "\r\n";
+    const FillRun recorded = fill(header);
+    std::string expected;
+    for (char c : recorded.output.text) {
+        if (c == '\n') expected += '\r';
+        expected += c;
+    }
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    TextOutput output;
+    initTextOutput(output, file);
+    MemoryInput input(header);
+    EXPECT_EQ(writeTableFill(input.text, textOutputStream(output), "kruisdef.h", "CONV.C"), 0);
+    // What reached the file and what is still buffered; the file is deleted
+    // when closed.
+    std::string written(output.buffer, output.used);
+    std::rewind(file);
+    std::string flushed;
+    char buffer[4096];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) flushed.append(buffer, count);
+    EXPECT_GT(flushed.size(), 2 * kTextOutputBufferSize);
+    EXPECT_EQ(flushed + written, expected);
+    output.used = 0;
+    closeTextOutput(output);
 }
 
 }  // namespace

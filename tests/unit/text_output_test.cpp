@@ -51,7 +51,7 @@ TEST_F(TextOutputFile, StoresEveryLineFeedAsCrLfAcrossBufferBoundaries) {
     initTextOutput(output, file);
     const OutputStream stream = textOutputStream(output);
     std::string expected;
-    for (int i = 0; i < 2000; ++i) {  // about 24000 bytes: the buffer fills several times
+    for (int i = 0; i < 20000; ++i) {  // about 350000 bytes: the buffer fills several times
         const std::string text = "\n\n   x[" + std::to_string(i) + "];\n";
         EXPECT_EQ(writeText(stream, text.data(), text.size()), static_cast<long>(text.size()));
         expected += "\r\n\r\n   x[" + std::to_string(i) + "];\r\n";
