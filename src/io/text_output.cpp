@@ -9,7 +9,10 @@ namespace {
 bool flushBuffer(TextOutput& output) {
     const size_t used = output.used;
     output.used = 0;
-    return used == 0 || std::fwrite(output.buffer, 1, used, output.file) == used;
+    // An unbuffered glibc stream may count a failed write as written: the
+    // error indicator tells.
+    return used == 0 ||
+           (std::fwrite(output.buffer, 1, used, output.file) == used && !std::ferror(output.file));
 }
 
 // Copies text to out with every line feed as CR LF; returns the new end.

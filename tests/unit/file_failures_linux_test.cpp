@@ -35,6 +35,15 @@ FILE* openCookie(CookieBehaviour& behaviour) {
     return file;
 }
 
+TEST(FileFailures, WriteOfConvCThatFailsIsReportedAtTheFlush) {
+    CookieBehaviour behaviour{true, false};
+    TextOutput output;
+    initTextOutput(output, openCookie(behaviour));
+    const OutputStream stream = textOutputStream(output);
+    EXPECT_EQ(writeText(stream, "x\n", 2), 2);  // still in the buffer
+    EXPECT_EQ(closeTextOutput(output), -1);
+}
+
 TEST(FileFailures, CloseOfConvCThatFailsAloneIsReported) {
     CookieBehaviour behaviour{false, true};
     TextOutput output;
