@@ -309,6 +309,8 @@ UnreadDefine findUnreadDefine(const char* line) {
     return UnreadDefine::separatedHash;
 }
 
+namespace {
+
 // Whether the text from the first '#' to end is "#define", whitespace and
 // "SG" broken off before its end: the define itself may begin past the cut.
 bool endsInsideDefineStart(const char* line, const char* end) {
@@ -323,6 +325,8 @@ bool endsInsideDefineStart(const char* line, const char* end) {
     if (p == end) return true;
     return p[0] == 'S' && p + 1 == end;
 }
+
+}  // namespace
 
 bool defineRunsIntoCut(const char* line, size_t length) {
     const char* const end = line + length;
