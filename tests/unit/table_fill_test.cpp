@@ -56,6 +56,18 @@ TEST(TableFill, OnlyDetectorsGetNoSignalGroupHeader) {
                                    "   convDTItoDTN[256] = 45;\n" + kClosingBody + "\n\n");
 }
 
+TEST(TableFill, NumbersAtEachDigitCountAreWrittenWhole) {
+    const FillRun run = fill(
+        "#define SG00 9\n#define SG09 10\n#define SG10 99\n#define SG99 100\n"
+        "#define SG100 999\n#define SG999 0\n#define SG10_9 256\n");
+    EXPECT_EQ(run.output.text, kSignalGroupHeader + kRule + "   convSGItoSGN[9] = 0;\n" +
+                                   "   convSGItoSGN[10] = 9;\n" + "   convSGItoSGN[99] = 10;\n" +
+                                   "   convSGItoSGN[100] = 99;\n" +
+                                   "   convSGItoSGN[999] = 100;\n" + "   convSGItoSGN[0] = 999;\n" +
+                                   kDetectorHeader + kRule + "   convDTItoSGN[256] = 10;\n" +
+                                   "   convDTItoDTN[256] = 9;\n" + kClosingBody + "\n\n");
+}
+
 TEST(TableFill, MalformedDefineIsCountedAndTheNextOneStillConverted) {
     const FillRun run = fill("#define SG3 1\n#define SG03_1 1000\n#define SG04 4\n");
     EXPECT_EQ(run.errorCount, 2);
