@@ -99,6 +99,14 @@ const char* readGroupNumber(const char* name, int& sgn) {
     return p;
 }
 
+// Reads the detector number that starts with the digit at p: one digit, or
+// two when a second follows. Returns the position after it.
+const char* readDetectorNumber(const char* p, int& dtn) {
+    dtn = *p++ - '0';
+    if (isDigit(*p)) dtn = dtn * 10 + (*p++ - '0');
+    return p;
+}
+
 // Reads the index after optional whitespace at p: the value of its whole run
 // of digits, which must be followed by something that ends a number.
 DefineKind readIndex(const LineContext& context, const char* p, const IndexRules& rules,
@@ -110,7 +118,7 @@ DefineKind readIndex(const LineContext& context, const char* p, const IndexRules
     int value = 0;
     for (; isDigit(*p); ++p)
         if (value <= rules.largest) value = value * 10 + (*p - '0');
-    if (isNameCharacter(*p) || *p == '.') return reportMalformed(context, rules.notDecimal);
+    if (continuesNumber(*p)) return reportMalformed(context, rules.notDecimal);
     if (value > rules.largest)
         return reportMalformed(context, formatMessage("%s %d", rules.tooLarge, rules.largest));
     index = value;
@@ -135,14 +143,9 @@ DefineKind classifyDetector(const LineContext& context, const char* name, Define
         return reportMalformed(
             context, "Signaalnr van detector moet minimaal twee digits bevatten (vb. SG03_3)");
     if (p[0] != '_' || !isDigit(p[1])) return DefineKind::ignored;
-    p += 1;
-    entry.dtn = *p++ - '0';
-    if (isDigit(*p)) {
-        entry.dtn = entry.dtn * 10 + (*p++ - '0');
-        if (isDigit(*p))
-            return reportMalformed(context,
-                                   "Detector volgnummer maximaal twee digits (vb. SG03_12)");
-    }
+    p = readDetectorNumber(p + 1, entry.dtn);
+    if (isDigit(*p))
+        return reportMalformed(context, "Detector volgnummer maximaal twee digits (vb. SG03_12)");
     return readIndex(context, p, kDetectorIndex, DefineKind::detector, entry.index);
 }
 
@@ -160,8 +163,8 @@ const char* skipDigits(const char* p) {
 // the comparison stops at the first difference, a NUL at the latest, and
 // never reads past the line; no library call for seven characters.
 bool startsWithDefine(const char* text) {
-    return text[0] == '#' && text[1] == 'd' && text[2] == 'e' && text[3] == 'f' &&
-           text[4] == 'i' && text[5] == 'n' && text[6] == 'e';
+    return text[0] == '#' && text[1] == 'd' && text[2] == 'e' && text[3] == 'f' && text[4] == 'i' &&
+           text[5] == 'n' && text[6] == 'e';
 }
 
 // The name of a signal-group or detector define in line ("SG..." after the
@@ -267,10 +270,9 @@ bool classifyCommonDefine(const char* line, DefineKind& kind, DefineEntry& entry
         kind = DefineKind::ignored;
         return true;
     }
-    if (!isDigit(name[2]) || !isDigit(name[3])) return false;
-    int sgn = (name[2] - '0') * 10 + (name[3] - '0');
-    const char* p = name + 4;
-    if (isDigit(*p)) sgn = sgn * 10 + (*p++ - '0');
+    int sgn = 0;
+    const char* p = readGroupNumber(name, sgn);
+    if (p == nullptr) return false;
     if (*p == ' ') {  // the name ends without an underscore
         if (!readCommonIndex(p, kLargestSignalGroupIndex, entry.index)) return false;
         entry.sgn = sgn;
@@ -278,9 +280,8 @@ bool classifyCommonDefine(const char* line, DefineKind& kind, DefineEntry& entry
         return true;
     }
     if (p[0] != '_' || !isDigit(p[1])) return false;
-    int dtn = p[1] - '0';
-    p += 2;
-    if (isDigit(*p)) dtn = dtn * 10 + (*p++ - '0');
+    int dtn = 0;
+    p = readDetectorNumber(p + 1, dtn);
     if (*p != ' ' || !readCommonIndex(p, kLargestDetectorIndex, entry.index)) return false;
     entry.sgn = sgn;
     entry.dtn = dtn;

@@ -125,8 +125,9 @@ void checkIgnoredLine(CheckState& state, const HeaderLine& line) {
                                 line.number, reason));
 }
 
-// Reads every line of the header and checks it: returns the number of lines.
-long long checkLines(CheckState& state, HeaderReader& reader) {
+// Reads every line of the header and checks it: returns true when the
+// header turned out to hold no line at all.
+bool checkLines(CheckState& state, HeaderReader& reader) {
     HeaderLine line;
     LineStatus status;
     while ((status = readHeaderLine(reader, line)) == LineStatus::line) {
@@ -138,7 +139,7 @@ long long checkLines(CheckState& state, HeaderReader& reader) {
         }
     }
     if (status == LineStatus::readFailed) ++state.messageCount;
-    return status == LineStatus::endOfInput ? reader.lineNumber : -1;
+    return status == LineStatus::endOfInput && reader.lineNumber == 0;
 }
 
 // What can only be judged once the whole header has been read.
@@ -170,7 +171,7 @@ long long checkWholeHeader(TextInput& input, const char* inputName) {
     initCheckState(state, inputName);
     HeaderReader reader;
     initHeaderReader(reader, input, inputName);
-    if (checkLines(state, reader) == 0)
+    if (checkLines(state, reader))
         report(state, formatMessage("Het bestand %s is leeg.\n", inputName));
     else
         reportWholeHeaderFindings(state);

@@ -34,7 +34,7 @@ struct HeaderReader {
     std::unique_ptr<char[]> buffer;  // a line that does not stand whole in the input's block
     const char* text;                // the line last read: in the input's block, or buffer
     size_t keptLength;               // of the line last read
-    bool lineCut;       // the line last read was longer than what is kept
+    bool lineCut;                    // the line last read was longer than what is kept
     long long lineNumber;
 };
 

@@ -108,8 +108,8 @@ void answerUsageError(const CommandLine& commandLine) {
     writeMessage("\n");
     writeMessage("gebruik   : TABELSMID <invoer> <uitvoer>\n");
     writeMessage("voorbeeld : TABELSMID KRUISDEF.H CONV.C\n");
-    if (commandLine.noArguments)
-        showUsageError("opstart parameter verkeerd\n");
-    else
-        writeErrorLine("Tabelsmid: opstart parameter verkeerd\n");
+    // Only the double-clicked program, which has no console to read, gets a
+    // box (where the system has one).
+    if (commandLine.noArguments && showMessageBox("opstart parameter verkeerd\n")) return;
+    writeErrorLine("Tabelsmid: opstart parameter verkeerd\n");
 }

@@ -50,8 +50,9 @@ void initTextInput(TextInput& input, ByteSource source);
 
 // Makes decoded characters available: returns how many (at least 1) and
 // points *characters at them; 0 at the end of the input; the source's
-// kReadError or kCopyError after a failed read. They run at most up to the next line feed, which is then the last
-// of them. The characters stay valid until the next call on input.
+// kReadError or kCopyError after a failed read. They run at most up to the
+// next line feed, which is then the last of them. The characters stay valid
+// until the next call on input.
 long peekText(TextInput& input, const char** characters);
 
 // Marks count characters of those that peekText offered as read.

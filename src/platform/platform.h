@@ -41,9 +41,10 @@ void lockForAppending(FILE* file);
 // The program's name as it is typed on this system.
 const char* programName();
 
-// Brings the usage error to the user after the usage text has been written:
-// a message box on Windows, a line on standard error elsewhere.
-void showUsageError(const char* text);
+// Shows text in a modal message box, after what standard output holds:
+// returns false where the system has none (the caller then says it
+// otherwise).
+bool showMessageBox(const char* text);
 
 // The exit status that reports count errors: the count itself where the
 // system keeps it whole, else capped so that it never reads as success.

@@ -86,11 +86,7 @@ void lockForAppending(FILE* file) {
 
 const char* programName() { return "tabelsmid"; }
 
-void showUsageError(const char* text) {
-    std::fflush(stdout);
-    std::fputs("Tabelsmid: ", stderr);
-    std::fputs(text, stderr);
-}
+bool showMessageBox(const char*) { return false; }
 
 int exitStatusForCount(long long count) {
     return count > kLargestExitStatus ? kLargestExitStatus : static_cast<int>(count);

@@ -96,9 +96,10 @@ void lockForAppending(FILE* file) {
 
 const char* programName() { return "TABELSMID"; }
 
-void showUsageError(const char* text) {
+bool showMessageBox(const char* text) {
     std::fflush(stdout);
     MessageBoxA(nullptr, text, "Tabelsmid", MB_OK);
+    return true;
 }
 
 int exitStatusForCount(long long count) {
