@@ -83,10 +83,12 @@ RunResult runOnHeader(const std::string& header, size_t readSize) {
     MemoryInput input(header, readSize);
     MessageCapture messages;
     RunResult result;
-    result.passed = preCheckInput(input.text, "kruisdef.h", result.preCheckErrors) == 1;
+    const PassResult check = preCheckInput(input.text, "kruisdef.h");
+    result.passed = check.outcome == PassOutcome::passed;
+    result.preCheckErrors = check.count;
     result.preCheckMessages = messages.take();
     RecordingOutput output;
-    result.count = writeTableFill(input.text, output.stream(), "kruisdef.h", "CONV.C");
+    result.count = writeTableFill(input.text, output.stream(), "kruisdef.h", "CONV.C").count;
     result.output = output.text;
     result.messages = messages.take();
     return result;

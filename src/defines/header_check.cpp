@@ -125,12 +125,12 @@ void checkIgnoredLine(CheckState& state, const HeaderLine& line) {
                                 line.number, reason));
 }
 
-// Reads every line of the header and checks it: returns true when the
-// header turned out to hold no line at all.
-bool checkLines(CheckState& state, HeaderReader& reader) {
+// Reads every line of the header and checks it: returns how the reading
+// ended.
+ReadStatus checkLines(CheckState& state, HeaderReader& reader) {
     HeaderLine line;
-    LineStatus status;
-    while ((status = readHeaderLine(reader, line)) == LineStatus::line) {
+    ReadStatus status;
+    while ((status = readHeaderLine(reader, line)) == ReadStatus::ok) {
         switch (line.kind) {
         case DefineKind::signalGroup: checkSignalGroup(state, line); break;
         case DefineKind::detector: checkDetector(state, line); break;
@@ -138,8 +138,8 @@ bool checkLines(CheckState& state, HeaderReader& reader) {
         case DefineKind::ignored: checkIgnoredLine(state, line); break;
         }
     }
-    if (status == LineStatus::readFailed) ++state.messageCount;
-    return status == LineStatus::endOfInput && reader.lineNumber == 0;
+    if (status != ReadStatus::end) ++state.messageCount;
+    return status;
 }
 
 // What can only be judged once the whole header has been read.
@@ -166,16 +166,19 @@ void reportWholeHeaderFindings(CheckState& state) {
 
 }  // namespace
 
-long long checkWholeHeader(TextInput& input, const char* inputName) {
+PassResult checkWholeHeader(TextInput& input, const char* inputName) {
     CheckState state;
     initCheckState(state, inputName);
     HeaderReader reader;
     initHeaderReader(reader, input, inputName);
-    if (checkLines(state, reader))
+    const ReadStatus status = checkLines(state, reader);
+    if (status == ReadStatus::end && reader.lineNumber == 0)
         report(state, formatMessage("Het bestand %s is leeg.\n", inputName));
     else
         reportWholeHeaderFindings(state);
     writeMessage(formatMessage("%s : %lld signaalgroepen, %lld detectoren, %lld meldingen\n",
                                inputName, state.signalGroups, state.detectors, state.messageCount));
-    return state.messageCount;
+    const PassOutcome outcome =
+        status == ReadStatus::end ? PassOutcome::passed : outcomeOfFailedRead(status);
+    return PassResult{outcome, state.messageCount, ConvFate::untouched};
 }

@@ -14,29 +14,32 @@ static_assert(kTextBlockPadding >= kCommonDefinePadding, "the input block is not
 
 // Counts the line just read, which stands at text with length characters
 // kept.
-LineStatus countLine(HeaderReader& reader, const char* text, size_t length) {
+ReadStatus countLine(HeaderReader& reader, const char* text, size_t length) {
     reader.text = text;
     reader.keptLength = length;
     ++reader.lineNumber;
-    return LineStatus::line;
+    return ReadStatus::ok;
 }
 
 // Reads the next line, which does not stand whole in the input's block (or
 // is longer than what is kept), into the reader's buffer.
-LineStatus copyNextLine(HeaderReader& reader) {
-    const int read = readLine(*reader.input, kLineBufferSize, reader.buffer.get(), reader.lineCut);
-    if (read == kEndOfInput) return LineStatus::endOfInput;
-    if (read == kReadFailed) {
+ReadStatus copyNextLine(HeaderReader& reader) {
+    size_t length = 0;
+    const ReadStatus status =
+        readLine(*reader.input, kLineBufferSize, reader.buffer.get(), length, reader.lineCut);
+    switch (status) {
+    case ReadStatus::ok: return countLine(reader, reader.buffer.get(), length);
+    case ReadStatus::end: break;
+    case ReadStatus::readFailed:
         writeMessage(formatMessage("Het bestand %s kon niet worden gelezen.\n", reader.inputName));
-        return LineStatus::readFailed;
-    }
-    if (read == kCopyFailed) {
+        break;
+    case ReadStatus::copyFailed:
         // The header itself was fine: the scratch disk is what failed.
         writeMessage(formatMessage("De tijdelijke kopie van %s kon niet worden geschreven.\n",
                                    reader.inputName));
-        return LineStatus::readFailed;
+        break;
     }
-    return countLine(reader, reader.buffer.get(), static_cast<size_t>(read));
+    return status;
 }
 
 // Reads the next line and numbers it: where it stands in the input's block
@@ -44,7 +47,7 @@ LineStatus copyNextLine(HeaderReader& reader) {
 // With line, a line that stands whole is first classified as it stands,
 // before it is decoded, by the grammar's faster form where that can; then
 // line->kind and line->entry are set and classified is true.
-LineStatus readNextLine(HeaderReader& reader, HeaderLine* line, bool& classified) {
+ReadStatus readNextLine(HeaderReader& reader, HeaderLine* line, bool& classified) {
     TextInput& input = *reader.input;
     classified = false;
     // As it stands the line may end in a CR LF, one character more than it
@@ -85,18 +88,18 @@ void initHeaderReader(HeaderReader& reader, TextInput& input, const char* inputN
     reader.lineNumber = 0;
 }
 
-LineStatus readHeaderLine(HeaderReader& reader, HeaderLine& line) {
+ReadStatus readHeaderLine(HeaderReader& reader, HeaderLine& line) {
     line.entry = DefineEntry{};
     bool classified = false;
-    const LineStatus status = readNextLine(reader, &line, classified);
-    if (status != LineStatus::line) return status;
+    const ReadStatus status = readNextLine(reader, &line, classified);
+    if (status != ReadStatus::ok) return status;
     line.number = reader.lineNumber;
     line.text = reader.text;
     if (!classified) line.kind = classifyLine(reader, line.text, line.number, line.entry);
     return status;
 }
 
-LineStatus skipHeaderLine(HeaderReader& reader) {
+ReadStatus skipHeaderLine(HeaderReader& reader) {
     bool classified = false;
     return readNextLine(reader, nullptr, classified);
 }

@@ -6,17 +6,11 @@
 // the same for all of them.
 
 #include "defines/define_grammar.h"
+#include "io/streams.h"
 
 #include <memory>
 
 struct TextInput;
-
-// Where a pass stands after asking for the next line.
-enum class LineStatus {
-    line,        // a line was read (and classified, where asked)
-    endOfInput,  // no line is left
-    readFailed,  // the header could not be read on; the message has been written
-};
 
 // One line of the header and what the grammar made of it.
 struct HeaderLine {
@@ -45,9 +39,10 @@ void initHeaderReader(HeaderReader& reader, TextInput& input, const char* inputN
 // diagnostic of a malformed define. Only the first kKeptLineLength
 // characters of a line are kept; a define that runs past them is an error
 // of its own ("Define afgebroken"), since its value cannot be known.
-// Returns LineStatus::line with line set, or where the reading ended.
-LineStatus readHeaderLine(HeaderReader& reader, HeaderLine& line);
+// Returns ok with line set, end when no line is left, or the failure
+// (readFailed, copyFailed), whose message has then been written, once.
+ReadStatus readHeaderLine(HeaderReader& reader, HeaderLine& line);
 
 // Reads the next line without judging it, for a pass that leaves the line
 // to another one. Returns as readHeaderLine does.
-LineStatus skipHeaderLine(HeaderReader& reader);
+ReadStatus skipHeaderLine(HeaderReader& reader);

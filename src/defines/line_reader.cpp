@@ -4,20 +4,20 @@
 
 #include <cstring>
 
-int readLine(TextInput& input, int limit, char* buffer, bool& cut) {
+ReadStatus readLine(TextInput& input, int limit, char* buffer, size_t& length, bool& cut) {
     const size_t capacity = static_cast<size_t>(limit) - 1;
     size_t kept = 0;
     bool lineStarted = false;
     cut = false;
+    length = 0;
     for (;;) {
         const char* characters = nullptr;
-        const long available = peekText(input, &characters);
-        if (available == kCopyError) return kCopyFailed;
-        if (available < 0) return kReadFailed;
-        if (available == 0) break;
+        size_t taken = 0;
+        const ReadStatus status = peekText(input, &characters, taken);
+        if (status == ReadStatus::end) break;
+        if (status != ReadStatus::ok) return status;
         lineStarted = true;
         // peekText offers characters up to the next line feed at the most.
-        const size_t taken = static_cast<size_t>(available);
         const bool ended = characters[taken - 1] == '\n';
         const size_t keep = taken < capacity - kept ? taken : capacity - kept;
         // The line feed itself may be what does not fit: that cuts nothing.
@@ -29,5 +29,6 @@ int readLine(TextInput& input, int limit, char* buffer, bool& cut) {
         if (ended) break;
     }
     buffer[kept] = '\0';
-    return lineStarted ? static_cast<int>(kept) : kEndOfInput;
+    length = kept;
+    return lineStarted ? ReadStatus::ok : ReadStatus::end;
 }

@@ -2,18 +2,17 @@
 // Cutting the input header into lines. Only the header reader uses this
 // directly; the passes read through HeaderReader.
 
-struct TextInput;
+#include "io/streams.h"
 
-// readLine's results besides a line.
-constexpr int kEndOfInput = -1;
-constexpr int kReadFailed = -2;
-constexpr int kCopyFailed = -3;  // the scratch copy of the input could not be written
+#include <cstddef>
+
+struct TextInput;
 
 // Reads the next line into buffer: every character up to and including the
 // line feed (a NUL byte is stored like any other), of which at most limit - 1
 // are kept, then a terminating NUL. A last line without a line feed is a
-// line too. Sets cut when characters before the line feed were left out.
-// Returns the number of characters kept (at least 1), kEndOfInput when no
-// character is left, kReadFailed after a read error, or kCopyFailed when the
-// scratch copy that lets the input be read again could not be written.
-int readLine(TextInput& input, int limit, char* buffer, bool& cut);
+// line too. Sets length to the number of characters kept and cut when
+// characters before the line feed were left out. Returns ok with a line
+// (length at least 1), end when no character is left, or the failure of the
+// input (readFailed, copyFailed).
+ReadStatus readLine(TextInput& input, int limit, char* buffer, size_t& length, bool& cut);

@@ -21,21 +21,25 @@
 // A count is passed through exitStatusForCount, which caps it where the
 // system keeps fewer bits of the status, so that it never reads as success.
 
+#include "defines/pass_result.h"
 #include "platform/platform.h"
 
 constexpr int kStatusSuccess = 0;
 constexpr int kStatusUsageError = 1;
 constexpr int kStatusFileProblem = 1;  // open failed, or the scratch copy
 
-// The status of a header refused after problemCount reported problems:
-// never success, also when the refusal itself was the only problem.
-inline int statusForRefusal(long long problemCount) {
-    return exitStatusForCount(problemCount > 0 ? problemCount : 1);
+// The exit status of a run that came to result.
+inline int exitStatusFor(const PassResult& result) {
+    switch (result.outcome) {
+    case PassOutcome::passed: return exitStatusForCount(result.count);
+    case PassOutcome::openFailed:
+    case PassOutcome::copyFailed: return kStatusFileProblem;  // a problem of the disk, not the header
+    case PassOutcome::refused:
+    case PassOutcome::readFailed: break;
+    }
+    // Never success, also when the refusal itself was the only problem.
+    return exitStatusForCount(result.count > 0 ? result.count : 1);
 }
-
-// The status of a conversion that met errorCount errors, or of a check of
-// the whole header that made errorCount findings.
-inline int statusForCount(long long errorCount) { return exitStatusForCount(errorCount); }
 
 // The status of a run whose messages did not all reach standard output.
 inline int statusWithLostMessages(int status) { return status == kStatusSuccess ? 1 : status; }

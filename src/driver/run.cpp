@@ -23,46 +23,47 @@ struct RunInput {
     const char* name;
 };
 
-int reportOpenFailure(const char* name) {
+PassResult reportOpenFailure(const char* name) {
     writeMessage(formatMessage("Het bestand '%s' kon niet worden geopend.\n", name));
-    return kStatusFileProblem;
+    return PassResult{PassOutcome::openFailed, 1, ConvFate::untouched};
 }
 
-// Opens conv.c and appends the conversion of input to it: returns the exit
-// status.
-int appendConversion(RunInput& input, const char* outputLabel) {
+// Opens conv.c and appends the conversion of input to it.
+PassResult appendConversion(RunInput& input, const char* outputLabel) {
     FILE* file = openOutputFile(kOutputFileName);
     if (file == nullptr) return reportOpenFailure(outputLabel);
     TextOutput output;
     initTextOutput(output, file);
-    long long errorCount =
+    PassResult result =
         writeTableFill(input.text, textOutputStream(output), input.name, outputLabel);
     // What was buffered reaches the disk only now: a full disk shows here.
     if (closeTextOutput(output) != 0) {
         writeMessage(formatMessage("%s : Het bestand conv.c kon niet volledig worden geschreven\n",
                                    outputLabel));
-        ++errorCount;
+        ++result.count;
+        result.conv = ConvFate::incomplete;
     }
-    return statusForCount(errorCount);
+    return result;
 }
 
 // The two passes of a conversion: the check before conversion, and the
-// conversion when the check lets it run. Returns the exit status.
-int checkThenConvert(RunInput& input, const char* outputLabel) {
-    long long problemCount = 0;
-    if (preCheckInput(input.text, input.name, problemCount))
-        return appendConversion(input, outputLabel);
-    // A failed scratch copy is a problem of the disk, not of the header.
-    return input.file.copyFailed ? kStatusFileProblem : statusForRefusal(problemCount);
+// conversion when the check lets it run.
+PassResult checkThenConvert(RunInput& input, const char* outputLabel) {
+    const PassResult check = preCheckInput(input.text, input.name);
+    if (check.outcome != PassOutcome::passed) return check;
+    return appendConversion(input, outputLabel);
 }
 
-int reportCannotReadAgain(const RunInput& input) {
-    writeMessage(formatMessage(input.file.copyFailed
-                                   ? "De tijdelijke kopie van %s kon niet worden geschreven.\n"
-                                   : "Het bestand %s kan niet opnieuw vanaf het begin worden "
-                                     "gelezen.\n",
+// After a first reading whose result was firstReading, the header could not
+// be read again from its start.
+PassResult reportCannotReadAgain(const RunInput& input, const PassResult& firstReading) {
+    const bool copyFailed = firstReading.outcome == PassOutcome::copyFailed;
+    writeMessage(formatMessage(copyFailed ? "De tijdelijke kopie van %s kon niet worden geschreven.\n"
+                                          : "Het bestand %s kan niet opnieuw vanaf het begin worden "
+                                            "gelezen.\n",
                                input.name));
-    return kStatusFileProblem;
+    return PassResult{copyFailed ? PassOutcome::copyFailed : PassOutcome::readFailed, 1,
+                      ConvFate::untouched};
 }
 
 long discardMessage(void*, const char*, size_t length) { return static_cast<long>(length); }
@@ -70,18 +71,21 @@ long discardMessage(void*, const char*, size_t length) { return static_cast<long
 // Judges the whole header first, without a word; converts a clean one as a
 // plain call does, and answers any other exactly as --check does. (Judging
 // it twice, rather than holding its messages, keeps memory bounded.)
-int convertStrictly(RunInput& input, const char* outputLabel) {
+PassResult convertStrictly(RunInput& input, const char* outputLabel) {
     const OutputStream silence{nullptr, discardMessage};
     redirectMessages(&silence);
-    const long long findings = checkWholeHeader(input.text, input.name);
+    const PassResult silent = checkWholeHeader(input.text, input.name);
     redirectMessages(nullptr);
-    if (rewindTextInput(input.text) != 0) return reportCannotReadAgain(input);
-    if (findings == 0) return checkThenConvert(input, outputLabel);
-    const long long reported = checkWholeHeader(input.text, input.name);
-    return statusForCount(reported > 0 ? reported : findings);
+    if (!rewindTextInput(input.text)) return reportCannotReadAgain(input, silent);
+    if (silent.outcome == PassOutcome::passed && silent.count == 0)
+        return checkThenConvert(input, outputLabel);
+    PassResult reported = checkWholeHeader(input.text, input.name);
+    if (reported.outcome == PassOutcome::passed) reported.outcome = PassOutcome::refused;
+    if (reported.count == 0) reported.count = silent.count;
+    return reported;
 }
 
-int runOnHeader(const CommandLine& commandLine) {
+PassResult runOnHeader(const CommandLine& commandLine) {
     RunInput input;
     input.name = commandLine.inputName;
     // Only --check reads the header once; the other modes read it again
@@ -89,14 +93,14 @@ int runOnHeader(const CommandLine& commandLine) {
     const bool readTwice = commandLine.mode != RunMode::check;
     if (!openInputFile(input.name, readTwice, input.file)) return reportOpenFailure(input.name);
     initTextInput(input.text, inputFileSource(input.file));
-    int status = kStatusSuccess;
+    PassResult result{};
     switch (commandLine.mode) {
-    case RunMode::check: status = statusForCount(checkWholeHeader(input.text, input.name)); break;
-    case RunMode::strict: status = convertStrictly(input, commandLine.outputLabel); break;
-    default: status = checkThenConvert(input, commandLine.outputLabel); break;
+    case RunMode::check: result = checkWholeHeader(input.text, input.name); break;
+    case RunMode::strict: result = convertStrictly(input, commandLine.outputLabel); break;
+    default: result = checkThenConvert(input, commandLine.outputLabel); break;
     }
     closeInputFile(input.file);
-    return status;
+    return result;
 }
 
 int runCommand(const CommandLine& commandLine) {
@@ -104,7 +108,7 @@ int runCommand(const CommandLine& commandLine) {
     case RunMode::help: writeHelp(); return kStatusSuccess;
     case RunMode::version: writeVersion(); return kStatusSuccess;
     case RunMode::usageError: answerUsageError(commandLine); return kStatusUsageError;
-    default: return runOnHeader(commandLine);
+    default: return exitStatusFor(runOnHeader(commandLine));
     }
 }
 

@@ -17,41 +17,43 @@ bool appendToCopy(InputFile& input, const char* bytes, size_t count) {
     return std::fwrite(shortened, 1, length, input.copy) == length && !std::ferror(input.copy);
 }
 
-long readFromPipe(InputFile& input, char* buffer, size_t capacity) {
-    const size_t count = std::fread(buffer, 1, capacity, input.file);
-    if (count == 0) return std::ferror(input.file) ? kReadError : 0;
+ReadStatus readFromPipe(InputFile& input, char* buffer, size_t capacity, size_t& count) {
+    count = std::fread(buffer, 1, capacity, input.file);
+    if (count == 0) return std::ferror(input.file) ? ReadStatus::readFailed : ReadStatus::end;
     if (input.reading == InputReading::beyondCopy) input.readBeyondCopy = true;
     if (input.reading == InputReading::recording && !appendToCopy(input, buffer, count)) {
         input.copyFailed = true;
-        return kCopyError;
+        count = 0;
+        return ReadStatus::copyFailed;
     }
-    return static_cast<long>(count);
+    return ReadStatus::ok;
 }
 
-long readInputFile(void* context, char* buffer, size_t capacity) {
+ReadStatus readInputFile(void* context, char* buffer, size_t capacity, size_t& count) {
     InputFile& input = *static_cast<InputFile*>(context);
-    if (input.copyFailed) return kCopyError;
+    count = 0;
+    if (input.copyFailed) return ReadStatus::copyFailed;
     if (input.reading == InputReading::replaying) {
-        const size_t count = std::fread(buffer, 1, capacity, input.copy);
-        if (count > 0) return static_cast<long>(count);
-        if (std::ferror(input.copy)) return kReadError;
+        count = std::fread(buffer, 1, capacity, input.copy);
+        if (count > 0) return ReadStatus::ok;
+        if (std::ferror(input.copy)) return ReadStatus::readFailed;
         input.reading = InputReading::beyondCopy;
     }
-    return readFromPipe(input, buffer, capacity);
+    return readFromPipe(input, buffer, capacity, count);
 }
 
-int rewindInputFile(void* context) {
+bool rewindInputFile(void* context) {
     InputFile& input = *static_cast<InputFile*>(context);
     if (input.copy == nullptr) {
-        if (std::fseek(input.file, 0, SEEK_SET) != 0) return -1;
+        if (std::fseek(input.file, 0, SEEK_SET) != 0) return false;
         std::clearerr(input.file);
-        return 0;
+        return true;
     }
     // What was read from the pipe after the copy is gone for good.
-    if (input.copyFailed || input.readBeyondCopy) return -1;
-    if (std::fseek(input.copy, 0, SEEK_SET) != 0) return -1;
+    if (input.copyFailed || input.readBeyondCopy) return false;
+    if (std::fseek(input.copy, 0, SEEK_SET) != 0) return false;
     input.reading = InputReading::replaying;
-    return 0;
+    return true;
 }
 
 FILE* openInput(const char* path) {

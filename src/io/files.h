@@ -34,7 +34,7 @@ struct InputFile {
 // Opens path for reading ("-" is standard input): false when it is missing,
 // unreadable or a directory. When readTwice is set and the input cannot seek,
 // a scratch copy is made as it is read (see InputReading); when that copy
-// cannot even be created, the first read says so (kCopyError).
+// cannot even be created, the first read says so (ReadStatus::copyFailed).
 bool openInputFile(const char* path, bool readTwice, InputFile& input);
 
 // The ByteSource that reads input and rewinds it.

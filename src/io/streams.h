@@ -5,20 +5,26 @@
 
 #include <cstddef>
 
-// The results of a read that failed: the input could not be read, or it was
-// read but the scratch copy that lets it be read again could not be written.
-constexpr long kReadError = -1;
-constexpr long kCopyError = -2;
+// How reading the header goes, in the one vocabulary of every layer that
+// reads it: the byte source, the text-mode decoder, the line reader and the
+// header reader of the passes.
+enum class ReadStatus {
+    ok,          // bytes (or a line) were delivered
+    end,         // nothing is left to read
+    readFailed,  // the input could not be read
+    copyFailed,  // the input was read, but the scratch copy that lets it be
+                 // read again could not be written
+};
 
 // Where raw input bytes come from.
 struct ByteSource {
     void* context;
-    // Reads up to capacity bytes into buffer: returns how many (0 at the end
-    // of the input), kReadError or kCopyError.
-    long (*read)(void* context, char* buffer, size_t capacity);
-    // Positions the source at its first byte again: returns 0, or -1 when
-    // the source cannot go back.
-    int (*rewind)(void* context);
+    // Reads up to capacity bytes into buffer and sets count to how many:
+    // ok with count at least 1, end with count 0, or the failure.
+    ReadStatus (*read)(void* context, char* buffer, size_t capacity, size_t& count);
+    // Positions the source at its first byte again: false when it cannot go
+    // back.
+    bool (*rewind)(void* context);
 };
 
 // The result of a write that failed.

@@ -15,7 +15,7 @@ void resetDecoder(TextInput& input) {
     input.crLfPending = false;
     input.carriageReturnPending = false;
     input.ended = false;
-    input.failure = 0;
+    input.failure = ReadStatus::end;
 }
 
 // Cuts count raw bytes in block (a carried CR included) at a Ctrl-Z and
@@ -45,18 +45,19 @@ bool refill(TextInput& input) {
             carried = 1;
             input.carriageReturnPending = false;
         }
-        const long count =
-            input.source.read(input.source.context, input.block + carried, kTextBlockSize);
+        size_t count = 0;
+        const ReadStatus status =
+            input.source.read(input.source.context, input.block + carried, kTextBlockSize, count);
         input.next = input.pieceEnd = input.pieceResume = 0;
         input.crLfPending = false;
-        if (count < 0) {
-            input.failure = count;
+        if (status == ReadStatus::readFailed || status == ReadStatus::copyFailed) {
+            input.failure = status;
             input.ended = true;
             input.end = 0;
             return false;
         }
-        if (count == 0) input.ended = true;  // a carried CR at the very end stays a CR
-        input.end = trimBlock(input, carried + static_cast<size_t>(count));
+        if (status == ReadStatus::end) input.ended = true;  // a carried CR at the very end stays a CR
+        input.end = trimBlock(input, carried + count);
     }
     return true;
 }
@@ -104,11 +105,13 @@ void initTextInput(TextInput& input, ByteSource source) {
     resetDecoder(input);
 }
 
-long peekText(TextInput& input, const char** characters) {
+ReadStatus peekText(TextInput& input, const char** characters, size_t& count) {
+    count = 0;
     if (input.next == input.pieceEnd && !locateNextPiece(input)) return input.failure;
     decodePiece(input);
     *characters = input.block + input.next;
-    return static_cast<long>(input.pieceEnd - input.next);
+    count = input.pieceEnd - input.next;
+    return ReadStatus::ok;
 }
 
 void consumeText(TextInput& input, size_t count) { input.next += count; }
@@ -137,7 +140,7 @@ const char* takeLineInPlace(TextInput& input, size_t& length) {
     return input.block + begin;
 }
 
-int rewindTextInput(TextInput& input) {
+bool rewindTextInput(TextInput& input) {
     resetDecoder(input);
     return input.source.rewind(input.source.context);
 }

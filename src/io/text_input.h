@@ -42,18 +42,18 @@ struct TextInput {
     bool holding;        // heldAt must get heldCharacter back before it is decoded
     bool carriageReturnPending;  // the last raw block ended in a CR
     bool ended;                  // end of file or Ctrl-Z met: read no more
-    long failure;                // the source's kReadError or kCopyError, else 0
+    ReadStatus failure;          // why the input ended: end, or the source's failure
 };
 
 // Starts decoding source from its current position.
 void initTextInput(TextInput& input, ByteSource source);
 
-// Makes decoded characters available: returns how many (at least 1) and
-// points *characters at them; 0 at the end of the input; the source's
-// kReadError or kCopyError after a failed read. They run at most up to the
-// next line feed, which is then the last of them. The characters stay valid
-// until the next call on input.
-long peekText(TextInput& input, const char** characters);
+// Makes decoded characters available: returns ok, points *characters at
+// them and sets count to how many (at least 1); else end, or the source's
+// failure, with count 0. They run at most up to the next line feed, which is
+// then the last of them. The characters stay valid until the next call on
+// input.
+ReadStatus peekText(TextInput& input, const char** characters, size_t& count);
 
 // Marks count characters of those that peekText offered as read.
 void consumeText(TextInput& input, size_t count);
@@ -70,6 +70,6 @@ const char* peekWholeLine(TextInput& input, size_t longest);
 // (line feed included). Valid until the next call on input.
 const char* takeLineInPlace(TextInput& input, size_t& length);
 
-// Goes back to the first character: returns 0, or -1 when the source cannot
-// be rewound. End-of-input, error and carried-CR state are cleared.
-int rewindTextInput(TextInput& input);
+// Goes back to the first character: returns false when the source cannot be
+// rewound. End-of-input, error and carried-CR state are cleared.
+bool rewindTextInput(TextInput& input);

@@ -155,14 +155,14 @@ void writeDetector(FillState& state, const DefineEntry& entry) {
 
 }  // namespace
 
-long long writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
-                         const char* outputLabel) {
+PassResult writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
+                          const char* outputLabel) {
     HeaderReader reader;
     initHeaderReader(reader, input, inputName);
     FillState state{output, textOutputBehind(output), outputLabel, false, false, 0};
     HeaderLine line;
-    LineStatus status;
-    while ((status = readHeaderLine(reader, line)) == LineStatus::line) {
+    ReadStatus status;
+    while ((status = readHeaderLine(reader, line)) == ReadStatus::ok) {
         switch (line.kind) {
         case DefineKind::signalGroup: writeSignalGroup(state, line.entry); break;
         case DefineKind::detector: writeDetector(state, line.entry); break;
@@ -170,10 +170,13 @@ long long writeTableFill(TextInput& input, const OutputStream& output, const cha
         case DefineKind::ignored: break;
         }
     }
-    if (status == LineStatus::readFailed) ++state.errorCount;
+    if (status != ReadStatus::end) ++state.errorCount;
     // The function is closed whatever happened before, so conv.c stays
     // C source; the count tells the caller that something is missing.
     const size_t closingLength = sizeof kClosingLine - 1;
     writeOutputLine(state, kClosingLine, closingLength, closingLength - kClosingLineEnds);
-    return state.errorCount;
+    const PassOutcome outcome =
+        status == ReadStatus::end ? PassOutcome::passed : outcomeOfFailedRead(status);
+    return PassResult{outcome, state.errorCount,
+                      state.errorCount == 0 ? ConvFate::complete : ConvFate::incomplete};
 }

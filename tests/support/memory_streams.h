@@ -23,22 +23,23 @@ struct MemorySource {
 
     ByteSource source() { return ByteSource{this, read, rewind}; }
 
-    static long read(void* context, char* buffer, size_t capacity) {
+    static ReadStatus read(void* context, char* buffer, size_t capacity, size_t& count) {
         MemorySource& self = *static_cast<MemorySource*>(context);
-        if (self.position == self.failAt) return -1;
-        size_t count = std::min({capacity, self.chunkSize, self.bytes.size() - self.position});
+        count = 0;
+        if (self.position == self.failAt) return ReadStatus::readFailed;
+        count = std::min({capacity, self.chunkSize, self.bytes.size() - self.position});
         if (self.failAt != std::string::npos && self.position < self.failAt)
             count = std::min(count, self.failAt - self.position);
         self.bytes.copy(buffer, count, self.position);
         self.position += count;
-        return static_cast<long>(count);
+        return count > 0 ? ReadStatus::ok : ReadStatus::end;
     }
 
-    static int rewind(void* context) {
+    static bool rewind(void* context) {
         MemorySource& self = *static_cast<MemorySource*>(context);
-        if (self.rewindFails) return -1;
+        if (self.rewindFails) return false;
         self.position = 0;
-        return 0;
+        return true;
     }
 };
 

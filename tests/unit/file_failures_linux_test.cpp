@@ -79,8 +79,7 @@ TEST(FileFailures, ScratchCopyThatCannotBeWrittenRefusesTheHeader) {
     std::fclose(header.file.copy);
     header.file.copy = openCookie(full);
     MessageCapture messages;
-    long long problems = 0;
-    EXPECT_EQ(preCheckInput(header.text, "kruisdef.h", problems), 0);
+    EXPECT_EQ(preCheckInput(header.text, "kruisdef.h").outcome, PassOutcome::copyFailed);
     EXPECT_EQ(messages.take(), "De tijdelijke kopie van kruisdef.h kon niet worden geschreven.\n");
     EXPECT_TRUE(header.file.copyFailed);
 }

@@ -92,7 +92,9 @@ TEST(HeaderCheck, ReportsEachKindOfFindingAndCountsIt) {
         SCOPED_TRACE(c.name);
         MemoryInput input(c.header, 3);
         MessageCapture messages;
-        EXPECT_EQ(checkWholeHeader(input.text, "k.h"), c.count);
+        const PassResult result = checkWholeHeader(input.text, "k.h");
+        EXPECT_EQ(result.outcome, PassOutcome::passed);
+        EXPECT_EQ(result.count, c.count);
         EXPECT_EQ(messages.take(), c.messages);
     }
 }
@@ -102,7 +104,9 @@ TEST(HeaderCheck, ReadErrorEndsTheReadingAndTheFindingsFollow) {
     MemoryInput input(header, 1);
     input.memory.failAt = header.find("#define SG02 2");
     MessageCapture messages;
-    EXPECT_EQ(checkWholeHeader(input.text, "k.h"), 2);
+    const PassResult result = checkWholeHeader(input.text, "k.h");
+    EXPECT_EQ(result.outcome, PassOutcome::readFailed);
+    EXPECT_EQ(result.count, 2);
     EXPECT_EQ(messages.take(),
               "Het bestand k.h kon niet worden gelezen.\n"
               "k.h (2) : Signaalgroep 2 van detector 1 is niet gedefinieerd\n"

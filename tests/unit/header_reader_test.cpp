@@ -30,7 +30,7 @@ struct ReaderOnMemory {
     ReaderOnMemory(const std::string& bytes, size_t chunkSize) : input(bytes, chunkSize) {
         initHeaderReader(reader, input.text, "kruisdef.h");
     }
-    LineStatus next() { return readHeaderLine(reader, line); }
+    ReadStatus next() { return readHeaderLine(reader, line); }
 };
 
 struct CutCase {
@@ -77,8 +77,8 @@ TEST(HeaderReader, DefineThatRunsPastTheKeptCharactersIsAnError) {
         for (size_t chunkSize : {size_t{7}, kTextBlockSize}) {
             SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunkSize));
             ReaderOnMemory header("/* kruisdef.h */\n" + c.line + "#define SG04 4\n", chunkSize);
-            ASSERT_EQ(header.next(), LineStatus::line);
-            ASSERT_EQ(header.next(), LineStatus::line);
+            ASSERT_EQ(header.next(), ReadStatus::ok);
+            ASSERT_EQ(header.next(), ReadStatus::ok);
             EXPECT_EQ(header.line.number, 2);
             EXPECT_EQ(header.line.kind, c.kind);
             if (c.kind != DefineKind::error && c.kind != DefineKind::ignored) {
@@ -86,9 +86,9 @@ TEST(HeaderReader, DefineThatRunsPastTheKeptCharactersIsAnError) {
             }
             EXPECT_EQ(header.messages.take(), c.messages);
             // The line after it is read as usual.
-            ASSERT_EQ(header.next(), LineStatus::line);
+            ASSERT_EQ(header.next(), ReadStatus::ok);
             EXPECT_EQ(header.line.kind, DefineKind::signalGroup);
-            EXPECT_EQ(header.next(), LineStatus::endOfInput);
+            EXPECT_EQ(header.next(), ReadStatus::end);
         }
     }
 }
@@ -96,8 +96,8 @@ TEST(HeaderReader, DefineThatRunsPastTheKeptCharactersIsAnError) {
 TEST(HeaderReader, ReadFailureIsReportedOnceAndNotTakenForTheEnd) {
     ReaderOnMemory header("#define SG01 1\n#define SG02 2\n", 1);
     header.input.memory.failAt = 17;
-    ASSERT_EQ(header.next(), LineStatus::line);
-    EXPECT_EQ(header.next(), LineStatus::readFailed);
+    ASSERT_EQ(header.next(), ReadStatus::ok);
+    EXPECT_EQ(header.next(), ReadStatus::readFailed);
     EXPECT_EQ(header.messages.take(), "Het bestand kruisdef.h kon niet worden gelezen.\n");
 }
 

@@ -16,22 +16,23 @@ namespace {
 struct ReadResult {
     std::vector<std::string> lines;
     std::vector<bool> cuts;
-    int end;
+    ReadStatus end;
 };
 
 ReadResult readAllLines(MemoryInput& input, int limit = static_cast<int>(kKeptLineLength) + 1) {
     std::vector<char> buffer(static_cast<size_t>(limit));
     ReadResult result;
     for (;;) {
+        size_t length = 0;
         bool cut = false;
-        const int count = readLine(input.text, limit, buffer.data(), cut);
-        if (count < 0) {
-            result.end = count;
+        const ReadStatus status = readLine(input.text, limit, buffer.data(), length, cut);
+        if (status != ReadStatus::ok) {
+            result.end = status;
             return result;
         }
-        result.lines.emplace_back(buffer.data(), static_cast<size_t>(count));
+        result.lines.emplace_back(buffer.data(), length);
         result.cuts.push_back(cut);
-        EXPECT_EQ(buffer[static_cast<size_t>(count)], '\0');
+        EXPECT_EQ(buffer[length], '\0');
     }
 }
 
@@ -42,9 +43,9 @@ ReadResult readAllLinesInPlace(MemoryInput& input) {
     initHeaderReader(reader, input.text, "kruisdef.h");
     ReadResult result;
     for (;;) {
-        const LineStatus status = skipHeaderLine(reader);
-        if (status != LineStatus::line) {
-            result.end = status == LineStatus::endOfInput ? kEndOfInput : kReadFailed;
+        const ReadStatus status = skipHeaderLine(reader);
+        if (status != ReadStatus::ok) {
+            result.end = status;
             return result;
         }
         result.lines.emplace_back(reader.text, reader.keptLength);
@@ -108,7 +109,7 @@ TEST(LineReader, CutsTextModeInputIntoLinesWhateverTheReadSizes) {
                 MemoryInput input(c.bytes, chunkSize);
                 const ReadResult result = readAllLines(input, reading);
                 EXPECT_EQ(result.lines, c.lines);
-                EXPECT_EQ(result.end, kEndOfInput);
+                EXPECT_EQ(result.end, ReadStatus::end);
             }
         }
     }
@@ -158,7 +159,7 @@ TEST(LineReader, LinesReadInPlaceAroundBlockEndsAreTheLinesCopied) {
                 const ReadResult result = readAllLines(input, reading);
                 EXPECT_EQ(result.lines, expected);
                 EXPECT_EQ(result.cuts, std::vector<bool>(expected.size(), false));
-                EXPECT_EQ(result.end, kEndOfInput);
+                EXPECT_EQ(result.end, ReadStatus::end);
             }
         }
     }
@@ -221,7 +222,7 @@ TEST(LineReader, ReadErrorIsNotTheEndOfTheInput) {
         input.memory.failAt = failAt;
         const ReadResult result = readAllLines(input);
         EXPECT_EQ(result.lines.size(), failAt / 3);  // the lines before the failing byte
-        EXPECT_EQ(result.end, kReadFailed);
+        EXPECT_EQ(result.end, ReadStatus::readFailed);
     }
 }
 
@@ -230,14 +231,16 @@ TEST(LineReader, RewindStartsAgainFromTheFirstByte) {
     for (const std::string& bytes : {std::string("a\r\nb\x1a"), std::string("a\r")}) {
         MemoryInput input(bytes, 2);
         const ReadResult first = readAllLines(input);
-        ASSERT_EQ(rewindTextInput(input.text), 0);
+        ASSERT_TRUE(rewindTextInput(input.text));
         EXPECT_EQ(readAllLines(input).lines, first.lines);
     }
     MemoryInput input("a\nb\n", 1);
     std::vector<char> buffer(16);
+    size_t length = 0;
     bool cut = false;
-    ASSERT_EQ(readLine(input.text, 16, buffer.data(), cut), 2);
-    ASSERT_EQ(rewindTextInput(input.text), 0);
+    ASSERT_EQ(readLine(input.text, 16, buffer.data(), length, cut), ReadStatus::ok);
+    ASSERT_EQ(length, 2u);
+    ASSERT_TRUE(rewindTextInput(input.text));
     EXPECT_EQ(readAllLines(input).lines, (std::vector<std::string>{"a\n", "b\n"}));
 }
 

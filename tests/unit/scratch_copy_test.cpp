@@ -15,7 +15,7 @@ namespace {
 struct Reading {
     std::vector<std::string> lines;
     std::vector<bool> cuts;
-    int end;
+    ReadStatus end;
     bool operator==(const Reading& other) const {
         return lines == other.lines && cuts == other.cuts && end == other.end;
     }
@@ -26,13 +26,15 @@ Reading readAll(const std::string& bytes) {
     std::vector<char> buffer(kKeptLineLength + 1);
     Reading reading;
     for (;;) {
+        size_t length = 0;
         bool cut = false;
-        const int count = readLine(input.text, static_cast<int>(buffer.size()), buffer.data(), cut);
-        if (count < 0) {
-            reading.end = count;
+        const ReadStatus status =
+            readLine(input.text, static_cast<int>(buffer.size()), buffer.data(), length, cut);
+        if (status != ReadStatus::ok) {
+            reading.end = status;
             return reading;
         }
-        reading.lines.emplace_back(buffer.data(), static_cast<size_t>(count));
+        reading.lines.emplace_back(buffer.data(), length);
         reading.cuts.push_back(cut);
     }
 }

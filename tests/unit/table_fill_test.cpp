@@ -28,7 +28,11 @@ FillRun fill(const std::string& bytes, std::set<int> failing = {}) {
     run.output.failing = std::move(failing);
     MemoryInput input(bytes);
     MessageCapture messages;
-    run.errorCount = writeTableFill(input.text, run.output.stream(), "kruisdef.h", "CONV.C");
+    const PassResult result =
+        writeTableFill(input.text, run.output.stream(), "kruisdef.h", "CONV.C");
+    EXPECT_EQ(result.outcome, PassOutcome::passed);
+    EXPECT_EQ(result.conv, result.count == 0 ? ConvFate::complete : ConvFate::incomplete);
+    run.errorCount = result.count;
     run.messages = messages.take();
     return run;
 }
@@ -90,7 +94,10 @@ TEST(TableFill, ReadErrorIsReportedCountedAndTheFunctionStillClosed) {
     MemoryInput input("#define SG01 1\n#define SG02 2\n", 1);
     input.memory.failAt = 17;
     MessageCapture messages;
-    EXPECT_EQ(writeTableFill(input.text, output.stream(), "kruisdef.h", "CONV.C"), 1);
+    const PassResult result = writeTableFill(input.text, output.stream(), "kruisdef.h", "CONV.C");
+    EXPECT_EQ(result.outcome, PassOutcome::readFailed);
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(result.conv, ConvFate::incomplete);
     EXPECT_EQ(messages.take(), "Het bestand kruisdef.h kon niet worden gelezen.\n");
     EXPECT_EQ(output.text,
               kSignalGroupHeader + kRule + "   convSGItoSGN[1] = 1;\n" + kClosingBody + "\n\n");
@@ -172,7 +179,8 @@ TEST(TableFill, ComposesStatementsInConvCsWriterAsTheStreamWouldWriteThem) {
     TextOutput output;
     initTextOutput(output, file);
     MemoryInput input(header);
-    EXPECT_EQ(writeTableFill(input.text, textOutputStream(output), "kruisdef.h", "CONV.C"), 0);
+    EXPECT_EQ(writeTableFill(input.text, textOutputStream(output), "kruisdef.h", "CONV.C").count,
+              0);
     // What reached the file and what is still buffered; the file is deleted
     // when closed.
     std::string written(output.buffer, output.used);
