@@ -1,6 +1,7 @@
 #include "defines/define_grammar.h"
 
 #include "io/messages.h"
+#include "io/text_input.h"
 
 #include <array>
 #include <cstdint>
@@ -45,37 +46,31 @@ const char* skipSpaces(const char* p) {
     return p;
 }
 
-// The texts and the limit that go with the index of one kind of define.
+// The malformations and the limit that go with the index of one kind of
+// define.
 struct IndexRules {
-    const char* missing;
-    const char* notDecimal;
-    const char* tooLarge;  // followed by the limit
+    Malformation missing;
+    Malformation notDecimal;
+    Malformation tooLarge;
     int largest;
 };
 
 const IndexRules kSignalGroupIndex = {
-    "Signaalgroepnr index minimaal een digit (vb. SG03   7)",
-    "Signaalgroep index moet een decimaal getal zijn (vb. SG03   7)",
-    "signaal index is maximaal",
+    Malformation::groupIndexMissing,
+    Malformation::groupIndexNotDecimal,
+    Malformation::groupIndexTooLarge,
     kLargestSignalGroupIndex,
 };
 
 const IndexRules kDetectorIndex = {
-    "Detector index minimaal een digit (vb. SG03_34   7)",
-    "Detector index moet een decimaal getal zijn (vb. SG03_34   7)",
-    "Detector index is maximaal",
+    Malformation::detectorIndexMissing,
+    Malformation::detectorIndexNotDecimal,
+    Malformation::detectorIndexTooLarge,
     kLargestDetectorIndex,
 };
 
-// The line being classified, for its diagnostics.
-struct LineContext {
-    const char* inputName;
-    long long lineNumber;
-};
-
-DefineKind reportMalformed(const LineContext& context, const std::string& text) {
-    writeMessage(
-        formatMessage("%s (%lld) : %s\n", context.inputName, context.lineNumber, text.c_str()));
+DefineKind malformed(Malformation why, Malformation& malformation) {
+    malformation = why;
     return DefineKind::error;
 }
 
@@ -109,44 +104,38 @@ const char* readDetectorNumber(const char* p, int& dtn) {
 
 // Reads the index after optional whitespace at p: the value of its whole run
 // of digits, which must be followed by something that ends a number.
-DefineKind readIndex(const LineContext& context, const char* p, const IndexRules& rules,
-                     DefineKind kind, int& index) {
+DefineKind readIndex(const char* p, const IndexRules& rules, DefineKind kind, int& index,
+                     Malformation& malformation) {
     p = skipSpaces(p);
-    if (!isDigit(*p)) return reportMalformed(context, rules.missing);
+    if (!isDigit(*p)) return malformed(rules.missing, malformation);
     // Once past the limit the value stops growing, so no run of digits,
     // however long, can overflow it.
     int value = 0;
     for (; isDigit(*p); ++p)
         if (value <= rules.largest) value = value * 10 + (*p - '0');
-    if (continuesNumber(*p)) return reportMalformed(context, rules.notDecimal);
-    if (value > rules.largest)
-        return reportMalformed(context, formatMessage("%s %d", rules.tooLarge, rules.largest));
+    if (continuesNumber(*p)) return malformed(rules.notDecimal, malformation);
+    if (value > rules.largest) return malformed(rules.tooLarge, malformation);
     index = value;
     return kind;
 }
 
 // SG, two or three digits, optional whitespace, the index.
-DefineKind classifySignalGroup(const LineContext& context, const char* name, DefineEntry& entry) {
+DefineKind classifySignalGroup(const char* name, DefineEntry& entry, Malformation& malformation) {
     const char* p = readGroupNumber(name, entry.sgn);
-    if (p == nullptr)
-        return reportMalformed(context,
-                               "Signaalgroep bestaande uit twee digits verwacht (vb. SG03)");
-    return readIndex(context, p, kSignalGroupIndex, DefineKind::signalGroup, entry.index);
+    if (p == nullptr) return malformed(Malformation::groupDigits, malformation);
+    return readIndex(p, kSignalGroupIndex, DefineKind::signalGroup, entry.index, malformation);
 }
 
 // SG, two or three digits, underscore, one or two digits, optional
 // whitespace, the index. A name that breaks off after the signal group
 // number is no detector of this tool's: ignored without a message.
-DefineKind classifyDetector(const LineContext& context, const char* name, DefineEntry& entry) {
+DefineKind classifyDetector(const char* name, DefineEntry& entry, Malformation& malformation) {
     const char* p = readGroupNumber(name, entry.sgn);
-    if (p == nullptr)
-        return reportMalformed(
-            context, "Signaalnr van detector moet minimaal twee digits bevatten (vb. SG03_3)");
+    if (p == nullptr) return malformed(Malformation::detectorGroupDigits, malformation);
     if (p[0] != '_' || !isDigit(p[1])) return DefineKind::ignored;
     p = readDetectorNumber(p + 1, entry.dtn);
-    if (isDigit(*p))
-        return reportMalformed(context, "Detector volgnummer maximaal twee digits (vb. SG03_12)");
-    return readIndex(context, p, kDetectorIndex, DefineKind::detector, entry.index);
+    if (isDigit(*p)) return malformed(Malformation::detectorNumberTooLong, malformation);
+    return readIndex(p, kDetectorIndex, DefineKind::detector, entry.index, malformation);
 }
 
 const char* skipNameCharacters(const char* p) {
@@ -159,13 +148,15 @@ const char* skipDigits(const char* p) {
     return p;
 }
 
-// Whether text begins "#define". Compared one character after the other, so
+// Whether text begins "define". Compared one character after the other, so
 // the comparison stops at the first difference, a NUL at the latest, and
-// never reads past the line; no library call for seven characters.
-bool startsWithDefine(const char* text) {
-    return text[0] == '#' && text[1] == 'd' && text[2] == 'e' && text[3] == 'f' && text[4] == 'i' &&
-           text[5] == 'n' && text[6] == 'e';
+// never reads past the line; no library call for six characters.
+bool startsWithDefineWord(const char* text) {
+    return text[0] == 'd' && text[1] == 'e' && text[2] == 'f' && text[3] == 'i' &&
+           text[4] == 'n' && text[5] == 'e';
 }
+
+bool startsWithDefine(const char* text) { return text[0] == '#' && startsWithDefineWord(text + 1); }
 
 // The name of a signal-group or detector define in line ("SG..." after the
 // first '#' and "#define"), or nullptr when the line holds none.
@@ -176,15 +167,6 @@ const char* findDefineName(const char* line) {
     if (hash == nullptr || !startsWithDefine(hash)) return nullptr;
     const char* name = skipSpaces(hash + 7);
     return name[0] == 'S' && name[1] == 'G' ? name : nullptr;
-}
-
-// The one implementation behind both forms. Everything before the first '#'
-// is skipped; comments and conditional compilation are not interpreted.
-DefineKind classifyDefineLine(const LineContext& context, const char* line, DefineEntry& entry) {
-    const char* name = findDefineName(line);
-    if (name == nullptr) return DefineKind::ignored;
-    return nameHasUnderscore(name) ? classifyDetector(context, name, entry)
-                                   : classifySignalGroup(context, name, entry);
 }
 
 // The common shape, "#define SGnn[n][_d[d]] <spaces> <digits>", eight
@@ -289,25 +271,87 @@ bool classifyCommonDefine(const char* line, DefineKind& kind, DefineEntry& entry
     return true;
 }
 
-DefineKind parseDefineLine(const char* inputName, long long lineNumber, const char* line,
-                           DefineEntry& entry) {
-    return classifyDefineLine(LineContext{inputName, lineNumber}, line, entry);
+DefineKind classifyDefine(const char* line, DefineEntry& entry, Malformation& malformation) {
+    malformation = Malformation::none;
+    const char* name = findDefineName(line);
+    if (name == nullptr) return DefineKind::ignored;
+    return nameHasUnderscore(name) ? classifyDetector(name, entry, malformation)
+                                   : classifySignalGroup(name, entry, malformation);
 }
 
-DefineKind checkDefineLine(const char* inputName, const char* line, long long lineNumber) {
-    DefineEntry unused{};
-    return classifyDefineLine(LineContext{inputName, lineNumber}, line, unused);
+Diagnostic malformationDiagnostic(const char* inputName, long long lineNumber,
+                                  Malformation malformation) {
+    const auto diagnostic = [&](MessageCode code, std::string text) {
+        return lineDiagnostic(inputName, lineNumber, code, std::move(text));
+    };
+    switch (malformation) {
+    case Malformation::groupDigits:
+        return diagnostic(MessageCode::groupDigits,
+                          "Signaalgroep bestaande uit twee digits verwacht (vb. SG03)");
+    case Malformation::groupIndexMissing:
+        return diagnostic(MessageCode::groupIndexMissing,
+                          "Signaalgroepnr index minimaal een digit (vb. SG03   7)");
+    case Malformation::groupIndexNotDecimal:
+        return diagnostic(MessageCode::groupIndexNotDecimal,
+                          "Signaalgroep index moet een decimaal getal zijn (vb. SG03   7)");
+    case Malformation::groupIndexTooLarge:
+        return diagnostic(MessageCode::groupIndexTooLarge,
+                          formatMessage("signaal index is maximaal %d", kLargestSignalGroupIndex));
+    case Malformation::detectorGroupDigits:
+        return diagnostic(MessageCode::detectorGroupDigits,
+                          "Signaalnr van detector moet minimaal twee digits bevatten (vb. SG03_3)");
+    case Malformation::detectorNumberTooLong:
+        return diagnostic(MessageCode::detectorNumberTooLong,
+                          "Detector volgnummer maximaal twee digits (vb. SG03_12)");
+    case Malformation::detectorIndexMissing:
+        return diagnostic(MessageCode::detectorIndexMissing,
+                          "Detector index minimaal een digit (vb. SG03_34   7)");
+    case Malformation::detectorIndexNotDecimal:
+        return diagnostic(MessageCode::detectorIndexNotDecimal,
+                          "Detector index moet een decimaal getal zijn (vb. SG03_34   7)");
+    case Malformation::detectorIndexTooLarge:
+        return diagnostic(MessageCode::detectorIndexTooLarge,
+                          formatMessage("Detector index is maximaal %d", kLargestDetectorIndex));
+    case Malformation::cutByLineLimit:
+        return diagnostic(MessageCode::defineCut,
+                          formatMessage("Define afgebroken: regel langer dan %lld tekens",
+                                        static_cast<long long>(kKeptLineLength)));
+    case Malformation::none: break;
+    }
+    return diagnostic(MessageCode::compilerReadsOtherwise, "");  // never asked for
+}
+
+DefineKind parseDefineLine(const char* inputName, long long lineNumber, const char* line,
+                           DefineEntry& entry) {
+    Malformation malformation = Malformation::none;
+    const DefineKind kind = classifyDefine(line, entry, malformation);
+    if (kind == DefineKind::error)
+        reportDiagnostic(malformationDiagnostic(inputName, lineNumber, malformation));
+    return kind;
 }
 
 UnreadDefine findUnreadDefine(const char* line) {
     if (findDefineName(line) != nullptr) return UnreadDefine::unreadName;
-    const char* p = std::strchr(line, '#');
-    if (p == nullptr) return UnreadDefine::none;
-    const char* const word = p + 1 + std::strspn(p + 1, " \t");
-    if (word == p + 1 || std::strncmp(word, "define", 6) != 0) return UnreadDefine::none;
-    const char* const name = word + 6 + std::strspn(word + 6, " \t");
-    if (name == word + 6 || std::strncmp(name, "SG", 2) != 0) return UnreadDefine::none;
-    return UnreadDefine::separatedHash;
+    const char* const hash = std::strchr(line, '#');
+    if (hash == nullptr) return UnreadDefine::none;
+    // As the grammar reads "#define SG": but with blanks after the '#'.
+    const char* const word = skipSpaces(hash + 1);
+    if (word == hash + 1 || !startsWithDefineWord(word)) return UnreadDefine::none;
+    const char* const name = skipSpaces(word + 6);
+    return name[0] == 'S' && name[1] == 'G' ? UnreadDefine::separatedHash : UnreadDefine::none;
+}
+
+bool spellDefine(const char* line, DefineSpelling& spelling) {
+    const char* const name = findDefineName(line);
+    if (name == nullptr) return false;
+    int number = 0;
+    const char* p = readGroupNumber(name, number);
+    if (p == nullptr) return false;
+    if (p[0] == '_' && isDigit(p[1])) p = readDetectorNumber(p + 1, number);
+    const char* const index = skipSpaces(p);
+    spelling = DefineSpelling{name, static_cast<size_t>(p - name), index,
+                              static_cast<size_t>(skipDigits(index) - index)};
+    return true;
 }
 
 namespace {

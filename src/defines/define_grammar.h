@@ -26,31 +26,73 @@ struct DefineEntry {
     int index;  // the define's value: 0 to 999 for a signal group, 0 to 256 for a detector
 };
 
-// The largest index that each kind of define may have.
+// The ranges that the grammar lets through: two or three digits of a signal
+// group number, one or two of a detector number, and the indexes that the
+// controller's tables hold.
+constexpr int kLargestSignalGroupNumber = 999;
+constexpr int kLargestDetectorNumber = 99;
 constexpr int kLargestSignalGroupIndex = 999;
 constexpr int kLargestDetectorIndex = 256;
+constexpr int kSignalGroupNumbers = kLargestSignalGroupNumber + 1;
+constexpr int kDetectorNumbers = kLargestDetectorNumber + 1;
 
-// Classifies line (read up to its first NUL), the lineNumber-th line of
-// inputName, and fills entry as DefineKind says. A malformed define gets one
-// diagnostic on standard output: "<inputName> (<lineNumber>) : <text>".
+// Why a define is malformed: each has a diagnostic of its own.
+enum class Malformation : unsigned char {
+    none,
+    groupDigits,              // SG not followed by two digits
+    groupIndexMissing,
+    groupIndexNotDecimal,     // 0x1F, 7abc
+    groupIndexTooLarge,
+    detectorGroupDigits,
+    detectorNumberTooLong,    // three digits after the underscore
+    detectorIndexMissing,
+    detectorIndexNotDecimal,
+    detectorIndexTooLarge,
+    cutByLineLimit,           // the define runs past the characters kept of its line
+};
+
+// Classifies line (read up to its first NUL) and fills entry as DefineKind
+// says; for error, sets malformation. Writes nothing.
+DefineKind classifyDefine(const char* line, DefineEntry& entry, Malformation& malformation);
+
+// The diagnostic of a malformed define on line lineNumber of inputName:
+// "<inputName> (<lineNumber>) : <text>" in the classic form.
+struct Diagnostic;
+Diagnostic malformationDiagnostic(const char* inputName, long long lineNumber,
+                                  Malformation malformation);
+
+// Classifies line, the lineNumber-th line of inputName, as classifyDefine
+// does, and writes the diagnostic of a malformed define.
 DefineKind parseDefineLine(const char* inputName, long long lineNumber, const char* line,
                            DefineEntry& entry);
 
-// Classifies line exactly as parseDefineLine does, with the same
-// diagnostics, for a caller that needs only the kind.
-DefineKind checkDefineLine(const char* inputName, const char* line, long long lineNumber);
-
-// Why a line that the grammar ignores may still be meant as a define of a
-// signal group or detector, which the conversion then silently leaves out.
+// Why a line that the grammar classified as ignored may still be meant as a
+// define of a signal group or detector, which the conversion then silently
+// leaves out.
 enum class UnreadDefine {
     none,
-    separatedHash,  // "# define SG..": the '#' and "define" stand apart
+    separatedHash,  // "# define SG..": blanks between the '#' and "define"
     unreadName,     // "#define SG.." with a name that is not SGnn or SGnn_d
 };
 
 // Tells whether line, which the grammar classified as ignored, is one of
 // the defines of UnreadDefine.
 UnreadDefine findUnreadDefine(const char* line);
+
+// Where the name and the index of the define on a line stand, as the grammar
+// reads them: the name from "SG" up to the end of its signal group number
+// (and detector number), the index as the run of digits after the blanks
+// that follow it.
+struct DefineSpelling {
+    const char* name;
+    size_t nameLength;
+    const char* index;
+    size_t indexLength;
+};
+
+// Spells the define on line, which the grammar classified as a signal group
+// or detector: false for any other line.
+bool spellDefine(const char* line, DefineSpelling& spelling);
 
 // Whether the define on line would go on past its last character: line is
 // the kept beginning of a longer line (length characters), and from its

@@ -31,12 +31,16 @@ ReadStatus copyNextLine(HeaderReader& reader) {
     case ReadStatus::ok: return countLine(reader, reader.buffer.get(), length);
     case ReadStatus::end: break;
     case ReadStatus::readFailed:
-        writeMessage(formatMessage("Het bestand %s kon niet worden gelezen.\n", reader.inputName));
+        reportDiagnostic(sentenceDiagnostic(
+            reader.inputName, MessageCode::cannotRead,
+            formatMessage("Het bestand %s kon niet worden gelezen.", reader.inputName)));
         break;
     case ReadStatus::copyFailed:
         // The header itself was fine: the scratch disk is what failed.
-        writeMessage(formatMessage("De tijdelijke kopie van %s kon niet worden geschreven.\n",
-                                   reader.inputName));
+        reportDiagnostic(sentenceDiagnostic(
+            reader.inputName, MessageCode::copyNotWritten,
+            formatMessage("De tijdelijke kopie van %s kon niet worden geschreven.",
+                          reader.inputName)));
         break;
     }
     return status;
@@ -64,15 +68,13 @@ ReadStatus readNextLine(HeaderReader& reader, HeaderLine* line, bool& classified
     return countLine(reader, text, length);
 }
 
-DefineKind classifyLine(const HeaderReader& reader, const char* text, long long number,
-                        DefineEntry& entry) {
+DefineKind classifyLine(const HeaderReader& reader, const char* text, DefineEntry& entry,
+                        Malformation& malformation) {
     if (reader.lineCut && defineRunsIntoCut(text, reader.keptLength)) {
-        writeMessage(formatMessage("%s (%lld) : Define afgebroken: regel langer dan %lld tekens\n",
-                                   reader.inputName, number,
-                                   static_cast<long long>(kKeptLineLength)));
+        malformation = Malformation::cutByLineLimit;
         return DefineKind::error;
     }
-    return parseDefineLine(reader.inputName, number, text, entry);
+    return classifyDefine(text, entry, malformation);
 }
 
 }  // namespace
@@ -86,6 +88,7 @@ void initHeaderReader(HeaderReader& reader, TextInput& input, const char* inputN
     reader.keptLength = 0;
     reader.lineCut = false;
     reader.lineNumber = 0;
+    reader.holdsDiagnostics = false;
 }
 
 ReadStatus readHeaderLine(HeaderReader& reader, HeaderLine& line) {
@@ -95,7 +98,10 @@ ReadStatus readHeaderLine(HeaderReader& reader, HeaderLine& line) {
     if (status != ReadStatus::ok) return status;
     line.number = reader.lineNumber;
     line.text = reader.text;
-    if (!classified) line.kind = classifyLine(reader, line.text, line.number, line.entry);
+    line.malformation = Malformation::none;
+    if (!classified) line.kind = classifyLine(reader, line.text, line.entry, line.malformation);
+    if (line.kind == DefineKind::error && !reader.holdsDiagnostics)
+        reportDiagnostic(malformationDiagnostic(reader.inputName, line.number, line.malformation));
     return status;
 }
 

@@ -18,6 +18,7 @@ struct HeaderLine {
     const char* text;  // the kept part of the line, NUL-terminated
     DefineKind kind;
     DefineEntry entry;
+    Malformation malformation;  // why, when kind is error
 };
 
 // A pass's reading position in a header: the line buffer, the number of the
@@ -30,13 +31,16 @@ struct HeaderReader {
     size_t keptLength;               // of the line last read
     bool lineCut;                    // the line last read was longer than what is kept
     long long lineNumber;
+    // The diagnostic of a malformed define is left to the pass (in
+    // HeaderLine::malformation) rather than written at once.
+    bool holdsDiagnostics;
 };
 
 // Starts reading input, from where it stands, as line 1 of inputName.
 void initHeaderReader(HeaderReader& reader, TextInput& input, const char* inputName);
 
-// Reads the next line and classifies it with the grammar, which writes the
-// diagnostic of a malformed define. Only the first kKeptLineLength
+// Reads the next line and classifies it with the grammar, and writes the
+// diagnostic of a malformed define (unless the reader holds diagnostics). Only the first kKeptLineLength
 // characters of a line are kept; a define that runs past them is an error
 // of its own ("Define afgebroken"), since its value cannot be known.
 // Returns ok with line set, end when no line is left, or the failure

@@ -3,7 +3,9 @@
 // opened, so that a header that is plainly not a kruisdef.h (empty, without
 // signal groups, or malformed early on) never reaches conv.c.
 
+#include "defines/define_grammar.h"
 #include "defines/pass_result.h"
+#include "io/messages.h"
 
 struct TextInput;
 
@@ -15,3 +17,34 @@ struct TextInput;
 // read it again from its start), with the number of problems it reported
 // (malformed lines, a read failure); conv.c is untouched.
 PassResult preCheckInput(TextInput& input, const char* inputName);
+
+// The pre-check's judgement, taken one line at a time (from the second line
+// on), so that a check of the whole header can tell what it would say.
+struct PreCheckState {
+    bool seenSignalGroup;
+    bool seenDetector;
+    long long errorCount;
+    bool finished;  // it has read its last line: later lines do not count
+};
+
+void initPreCheckState(PreCheckState& state);
+
+// Takes the kind of the next line into state, unless it has finished.
+void takePreCheckLine(PreCheckState& state, DefineKind kind);
+
+// How the pre-check ends once it has read its last line (or the input ended).
+enum class PreCheckVerdict {
+    pass,                    // silently
+    passWithoutDetectors,    // with the warning that detectors are missing
+    refuseNoSignalGroups,    // "Signaalgroepen ontbreken in ..."
+    refuseMalformed,         // a checked line was malformed (and detectors were seen)
+    refuseMalformedWithoutDetectors,  // the warning, and malformed lines
+};
+
+PreCheckVerdict preCheckVerdict(const PreCheckState& state);
+
+// The messages of the pre-check, which the check of the whole header writes
+// too.
+Diagnostic headerEmptyDiagnostic(const char* inputName);
+Diagnostic signalGroupsMissingDiagnostic(const char* inputName);
+Diagnostic detectorsMissingDiagnostic(const char* inputName);  // a warning

@@ -24,7 +24,8 @@ struct RunInput {
 };
 
 PassResult reportOpenFailure(const char* name) {
-    writeMessage(formatMessage("Het bestand '%s' kon niet worden geopend.\n", name));
+    reportDiagnostic(sentenceDiagnostic(
+        name, MessageCode::cannotOpen, formatMessage("Het bestand '%s' kon niet worden geopend.", name)));
     return PassResult{PassOutcome::openFailed, 1, ConvFate::untouched};
 }
 
@@ -38,8 +39,8 @@ PassResult appendConversion(RunInput& input, const char* outputLabel) {
         writeTableFill(input.text, textOutputStream(output), input.name, outputLabel);
     // What was buffered reaches the disk only now: a full disk shows here.
     if (closeTextOutput(output) != 0) {
-        writeMessage(formatMessage("%s : Het bestand conv.c kon niet volledig worden geschreven\n",
-                                   outputLabel));
+        reportDiagnostic(fileDiagnostic(outputLabel, MessageCode::convNotWrittenWhole,
+                                        "Het bestand conv.c kon niet volledig worden geschreven"));
         ++result.count;
         result.conv = ConvFate::incomplete;
     }
@@ -58,10 +59,11 @@ PassResult checkThenConvert(RunInput& input, const char* outputLabel) {
 // be read again from its start.
 PassResult reportCannotReadAgain(const RunInput& input, const PassResult& firstReading) {
     const bool copyFailed = firstReading.outcome == PassOutcome::copyFailed;
-    writeMessage(formatMessage(copyFailed ? "De tijdelijke kopie van %s kon niet worden geschreven.\n"
-                                          : "Het bestand %s kan niet opnieuw vanaf het begin worden "
-                                            "gelezen.\n",
-                               input.name));
+    reportDiagnostic(sentenceDiagnostic(
+        input.name, copyFailed ? MessageCode::copyNotWritten : MessageCode::cannotReadAgain,
+        formatMessage(copyFailed ? "De tijdelijke kopie van %s kon niet worden geschreven."
+                                 : "Het bestand %s kan niet opnieuw vanaf het begin worden gelezen.",
+                      input.name)));
     return PassResult{copyFailed ? PassOutcome::copyFailed : PassOutcome::readFailed, 1,
                       ConvFate::untouched};
 }

@@ -7,8 +7,64 @@ namespace {
 
 const OutputStream* redirectedMessages = nullptr;
 bool standardOutputFailed = false;
+MessageForm chosenForm = MessageForm::classic;
+
+const char* severityWord(Severity severity) {
+    return severity == Severity::warning ? "warning" : "error";
+}
+
+std::string composeClassic(const Diagnostic& d) {
+    if (d.line > 0) return formatMessage("%s (%lld) : %s\n", d.file, d.line, d.text.c_str());
+    if (!d.standsAlone) return formatMessage("%s : %s\n", d.file, d.text.c_str());
+    return formatMessage("%s%s\n", d.severity == Severity::warning ? "Waarschuwing: " : "",
+                         d.text.c_str());
+}
+
+// As GCC and the tools that read its messages write them.
+std::string composeGnu(const Diagnostic& d) {
+    if (d.line > 0)
+        return formatMessage("%s:%lld: %s: %s\n", d.file, d.line, severityWord(d.severity),
+                             d.text.c_str());
+    return formatMessage("%s: %s: %s\n", d.file, severityWord(d.severity), d.text.c_str());
+}
+
+// MSBuild's canonical form, which Visual Studio's error list reads.
+std::string composeMsvc(const Diagnostic& d) {
+    const int code = static_cast<int>(d.code);
+    if (d.line > 0)
+        return formatMessage("%s(%lld): %s TS%03d: %s\n", d.file, d.line, severityWord(d.severity),
+                             code, d.text.c_str());
+    return formatMessage("%s : %s TS%03d: %s\n", d.file, severityWord(d.severity), code,
+                         d.text.c_str());
+}
 
 }  // namespace
+
+Diagnostic lineDiagnostic(const char* file, long long line, MessageCode code, std::string text) {
+    return Diagnostic{file, line, Severity::error, code, std::move(text), false};
+}
+
+Diagnostic fileDiagnostic(const char* file, MessageCode code, std::string text) {
+    return Diagnostic{file, 0, Severity::error, code, std::move(text), false};
+}
+
+Diagnostic sentenceDiagnostic(const char* file, MessageCode code, std::string text,
+                              Severity severity) {
+    return Diagnostic{file, 0, severity, code, std::move(text), true};
+}
+
+void setMessageForm(MessageForm form) { chosenForm = form; }
+
+std::string composeDiagnostic(const Diagnostic& diagnostic) {
+    switch (chosenForm) {
+    case MessageForm::gnu: return composeGnu(diagnostic);
+    case MessageForm::msvc: return composeMsvc(diagnostic);
+    case MessageForm::classic: break;
+    }
+    return composeClassic(diagnostic);
+}
+
+void reportDiagnostic(const Diagnostic& diagnostic) { writeMessage(composeDiagnostic(diagnostic)); }
 
 std::string formatMessage(const char* format, ...) {
     va_list arguments;

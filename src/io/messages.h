@@ -2,6 +2,15 @@
 // The tool's messages: each one is composed in full (however long the file
 // name in it) and then written unchanged to standard output. Names typed by
 // the user are only ever arguments of a format, never the format itself.
+//
+// A message about a file (a line of the header, the header as a whole, or
+// conv.c) is a Diagnostic, written in one place in the form the user chose:
+//
+//   classic  kruisdef.h (4) : Signaalgroep 2 is al gedefinieerd op regel 3
+//   gnu      kruisdef.h:4: error: Signaalgroep 2 is al gedefinieerd op regel 3
+//   msvc     kruisdef.h(4): error TS401: Signaalgroep 2 is al gedefinieerd op regel 3
+//
+// The usage texts, the banner and the summary of --check keep their form.
 
 #include "io/streams.h"
 
@@ -13,6 +22,93 @@
 #else
 #define TABELSMID_PRINTF_FORMAT(formatIndex, firstArgument)
 #endif
+
+// Each kind of message about a file, with the code it keeps from release to
+// release (TS and the number, in the msvc form).
+enum class MessageCode : int {
+    // a malformed define
+    groupDigits = 101,
+    groupIndexMissing = 102,
+    groupIndexNotDecimal = 103,
+    groupIndexTooLarge = 104,
+    detectorGroupDigits = 105,
+    detectorNumberTooLong = 106,
+    detectorIndexMissing = 107,
+    detectorIndexNotDecimal = 108,
+    detectorIndexTooLarge = 109,
+    defineCut = 110,
+    // the header as a whole, and the files
+    headerEmpty = 201,
+    signalGroupsMissing = 202,
+    detectorsMissing = 203,  // a warning
+    cannotOpen = 204,
+    cannotRead = 205,
+    copyNotWritten = 206,
+    cannotReadAgain = 207,
+    // writing conv.c
+    signalGroupHeaderNotWritten = 301,
+    detectorHeaderNotWritten = 302,
+    statementNotWritten = 303,
+    convNotWrittenWhole = 304,
+    // --check: what converts wrongly without an error
+    signalGroupTwice = 401,
+    signalGroupIndexTwice = 402,
+    detectorTwice = 403,
+    detectorIndexTwice = 404,
+    hashApartFromDefine = 405,
+    nameNotRead = 406,
+    groupOfDetectorMissing = 407,
+    // --check: where the compiler reads the header otherwise
+    defineInComment = 501,
+    defineLeftOut = 502,
+    defineUndecided = 503,
+    defineNotFirst = 504,
+    undefOfConverted = 505,
+    octalIndex = 506,
+    textAfterIndex = 507,
+    nameDiffers = 508,
+    afterEarlierHash = 509,
+    afterLoneCarriageReturn = 510,
+    pastKeptCharacters = 511,
+    withoutIf = 512,
+    withoutEndif = 513,
+    compilerReadsOtherwise = 514,
+};
+
+enum class Severity { error, warning };
+
+// One message about a file.
+struct Diagnostic {
+    const char* file;    // the header's name, or conv.c's label
+    long long line;      // 0 when the message is about the whole file
+    Severity severity;
+    MessageCode code;
+    std::string text;    // the Dutch sentence, without the file name before it
+    bool standsAlone;    // the classic form is the sentence alone: it names
+                         // its file itself ("Signaalgroepen ontbreken in ..."),
+                         // or none
+};
+
+// A message about line of file: "file (line) : text" in the classic form.
+Diagnostic lineDiagnostic(const char* file, long long line, MessageCode code, std::string text);
+
+// A message about the whole of file: "file : text" in the classic form.
+Diagnostic fileDiagnostic(const char* file, MessageCode code, std::string text);
+
+// A message about file whose classic form is the sentence alone.
+Diagnostic sentenceDiagnostic(const char* file, MessageCode code, std::string text,
+                              Severity severity = Severity::error);
+
+enum class MessageForm { classic, gnu, msvc };
+
+// Chooses the form of every later diagnostic (classic until then).
+void setMessageForm(MessageForm form);
+
+// Composes diagnostic in the form chosen, line feed included.
+std::string composeDiagnostic(const Diagnostic& diagnostic);
+
+// Writes diagnostic in the form chosen, as writeMessage does.
+void reportDiagnostic(const Diagnostic& diagnostic);
 
 // Composes a message from a printf format and its arguments.
 std::string formatMessage(const char* format, ...) TABELSMID_PRINTF_FORMAT(1, 2);

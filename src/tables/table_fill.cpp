@@ -33,21 +33,35 @@ bool writeString(const OutputStream& output, const char* text) {
     return writeText(output, text, std::strlen(text)) != kWriteFailed;
 }
 
+// A header comment and what is said when it cannot be written.
+struct TableHeader {
+    const char* comment;
+    MessageCode failureCode;
+    const char* failure;
+};
+
+const TableHeader kSignalGroupTableHeader = {
+    kSignalGroupHeader, MessageCode::signalGroupHeaderNotWritten,
+    "De header van signaalgroepen kan niet worden geschreven"};
+const TableHeader kDetectorTableHeader = {kDetectorHeader,
+                                          MessageCode::detectorHeaderNotWritten,
+                                          "De header van detectoren kan niet worden geschreven"};
+
 // Writes a header comment and, only when that succeeded, the rule under it;
 // a failure is reported and counted.
-void writeHeader(FillState& state, const char* comment, const char* failure) {
-    if (writeString(state.output, comment) && writeString(state.output, kHeaderRule)) return;
-    writeMessage(failure);
+void writeHeader(FillState& state, const TableHeader& header) {
+    if (writeString(state.output, header.comment) && writeString(state.output, kHeaderRule))
+        return;
+    reportDiagnostic(sentenceDiagnostic(state.outputLabel, header.failureCode, header.failure));
     ++state.errorCount;
 }
 
 // Before every statement: its table's header comment, before the first
 // only. A failed header is reported once and never tried again.
-inline void writeHeaderOnce(FillState& state, bool& written, const char* comment,
-                            const char* failure) {
+inline void writeHeaderOnce(FillState& state, bool& written, const TableHeader& header) {
     if (written) return;
     written = true;
-    writeHeader(state, comment, failure);
+    writeHeader(state, header);
 }
 
 // The beginning of a statement, up to its subscript: the same length for
@@ -107,8 +121,9 @@ char* appendNumber(char* out, int value) {
 // ends) and counts one error.
 void writeOutputLine(FillState& state, const char* text, size_t length, size_t quotedLength) {
     if (writeText(state.output, text, length) != kWriteFailed) return;
-    writeMessage(formatMessage("%s : De regel '%.*s' kon niet worden geschreven\n",
-                               state.outputLabel, static_cast<int>(quotedLength), text));
+    reportDiagnostic(fileDiagnostic(state.outputLabel, MessageCode::statementNotWritten,
+                                    formatMessage("De regel '%.*s' kon niet worden geschreven",
+                                                  static_cast<int>(quotedLength), text)));
     ++state.errorCount;
 }
 
@@ -141,14 +156,12 @@ void writeStatement(FillState& state, const char* start, int index, int value) {
 }
 
 void writeSignalGroup(FillState& state, const DefineEntry& entry) {
-    writeHeaderOnce(state, state.signalGroupHeaderWritten, kSignalGroupHeader,
-                    "De header van signaalgroepen kan niet worden geschreven\n");
+    writeHeaderOnce(state, state.signalGroupHeaderWritten, kSignalGroupTableHeader);
     writeStatement(state, kSignalGroupToNumber, entry.index, entry.sgn);
 }
 
 void writeDetector(FillState& state, const DefineEntry& entry) {
-    writeHeaderOnce(state, state.detectorHeaderWritten, kDetectorHeader,
-                    "De header van detectoren kan niet worden geschreven\n");
+    writeHeaderOnce(state, state.detectorHeaderWritten, kDetectorTableHeader);
     writeStatement(state, kDetectorToSignalGroup, entry.index, entry.sgn);
     writeStatement(state, kDetectorToNumber, entry.index, entry.dtn);
 }

@@ -128,19 +128,17 @@ TEST(DefineGrammar, ClassifiesEachCaseAndWritesItsDiagnostic) {
         const std::string expected =
             c.diagnostic.empty() ? "" : "kruisdef.h (12) : " + c.diagnostic + "\n";
         EXPECT_EQ(messages.take(), expected);
-
-        EXPECT_EQ(checkDefineLine("kruisdef.h", c.line.c_str(), 12), c.kind);
-        EXPECT_EQ(messages.take(), expected);
     }
 }
 
 TEST(DefineGrammar, DiagnosticShowsTheNameAsTyped) {
     MessageCapture messages;
     const std::string longName(10000, 'k');
-    checkDefineLine(longName.c_str(), "#define SG3 1\n", 7);
+    DefineEntry entry{};
+    parseDefineLine(longName.c_str(), 7, "#define SG3 1\n", entry);
     EXPECT_EQ(messages.take(), longName + " (7) : " + kSgTwoDigits + "\n");
     // Line numbers go on past 2^31 and 2^32.
-    checkDefineLine("a%sb%n.h", "#define SG03 1000\n", 4294967297LL);
+    parseDefineLine("a%sb%n.h", 4294967297LL, "#define SG03 1000\n", entry);
     EXPECT_EQ(messages.take(), std::string("a%sb%n.h (4294967297) : ") + kSgTooLarge + "\n");
 }
 
