@@ -1,184 +1,648 @@
 #include "defines/header_check.h"
 
+#include "defines/compiler_reading.h"
 #include "defines/header_reader.h"
+#include "defines/pre_check.h"
+#include "defines/spelling_table.h"
 #include "io/messages.h"
+#include "io/text_input.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-// The ranges that the grammar lets through, and so the sizes of the tables
-// of what has been defined.
-const int kSignalGroupNumbers = 1000;
-const int kDetectorNumbers = 100;
+// ---- What the conversion reads ----
 
-// Where a name or index was first given: line 0 when it has not been.
+// Where a signal group, a detector or an index was first given: line 0 when
+// it has not been.
 struct FirstDefine {
     long long line;
     int sgn;
     int dtn;
 };
 
-// A detector define whose signal group had no define when it was read: its
-// line, signal group and detector number in one word, so that a header full
-// of them costs 8 bytes a line, and sorting the words sorts them by line.
-using WaitingDetector = unsigned long long;
-const WaitingDetector kDetectorKeys = kSignalGroupNumbers * kDetectorNumbers;
+// A finding of the conversion's own reading: a name or an index given twice.
+enum class Twice { nothing, signalGroup, signalGroupIndex, detector, detectorIndex };
 
-WaitingDetector waitingDetector(long long line, int sgn, int dtn) {
-    return static_cast<WaitingDetector>(line) * kDetectorKeys +
-           static_cast<WaitingDetector>(sgn * kDetectorNumbers + dtn);
-}
+// A line of the conversion, read and judged on its own, that waits for the
+// compiler's reading of it.
+struct ConversionLine {
+    long long number;
+    DefineKind kind;
+    DefineEntry entry;
+    Malformation malformation;
+    UnreadDefine unread;
+    char name[12];  // the name as the conversion takes it: SG03, SG003_12
+    std::size_t nameLength;
+    char index[24];  // the index as written, cut short when longer
+    std::size_t indexLength;
+    Twice twice;
+    FirstDefine first;  // the earlier define of the name or index
+};
+
+// The detectors of one signal group number, by detector number: the line
+// of each one's first define.
+using DetectorLines = std::array<long long, kDetectorNumbers>;
 
 struct CheckState {
     const char* inputName;
     std::vector<long long> signalGroupLines;  // by signal group number
-    std::vector<long long> detectorLines;     // by signal group and detector number
+    // By signal group number; made when its first detector is met.
+    std::vector<std::unique_ptr<DetectorLines>> detectorLines;
     std::vector<FirstDefine> signalGroupIndexes;
     std::vector<FirstDefine> detectorIndexes;
-    // By signal group number, the detectors read before the group's define;
-    // forgotten once it comes.
-    std::vector<std::vector<WaitingDetector>> detectorsBeforeTheirGroup;
-    long long signalGroups;
+    long long signalGroups;  // distinct, as the conversion reads them
     long long detectors;
-    long long messageCount;
+    long long findingCount;
+    PreCheckState preCheck;
+    SpellingTable spellings;
+    std::deque<ConversionLine> waiting;  // for the compiler's reading of them
+    bool conversionEnded;                // every line of the conversion has been read
 };
 
 void initCheckState(CheckState& state, const char* inputName) {
     state.inputName = inputName;
     state.signalGroupLines.assign(kSignalGroupNumbers, 0);
-    state.detectorLines.assign(kSignalGroupNumbers * kDetectorNumbers, 0);
+    state.detectorLines.clear();
+    state.detectorLines.resize(kSignalGroupNumbers);
     state.signalGroupIndexes.assign(kLargestSignalGroupIndex + 1, FirstDefine{0, 0, 0});
     state.detectorIndexes.assign(kLargestDetectorIndex + 1, FirstDefine{0, 0, 0});
-    state.detectorsBeforeTheirGroup.assign(kSignalGroupNumbers, {});
-    state.signalGroups = state.detectors = state.messageCount = 0;
+    state.signalGroups = state.detectors = state.findingCount = 0;
+    initPreCheckState(state.preCheck);
+    initSpellingTable(state.spellings);
+    state.waiting.clear();
+    state.conversionEnded = false;
 }
 
-void report(CheckState& state, const std::string& message) {
-    writeMessage(message);
-    ++state.messageCount;
+void report(CheckState& state, const Diagnostic& diagnostic) {
+    reportDiagnostic(diagnostic);
+    ++state.findingCount;
+}
+
+Diagnostic lineFinding(const CheckState& state, long long line, MessageCode code,
+                       std::string text) {
+    return lineDiagnostic(state.inputName, line, code, std::move(text));
 }
 
 // Gives index to the define on line, unless an earlier define has it.
 // Returns the define that had it first (line 0 when none).
-FirstDefine takeIndex(std::vector<FirstDefine>& indexes, int index, const HeaderLine& line) {
-    const FirstDefine first = indexes[static_cast<size_t>(index)];
-    if (first.line == 0)
-        indexes[static_cast<size_t>(index)] =
-            FirstDefine{line.number, line.entry.sgn, line.entry.dtn};
+FirstDefine takeIndex(std::vector<FirstDefine>& indexes, const DefineEntry& entry, long long line) {
+    FirstDefine& owner = indexes[static_cast<std::size_t>(entry.index)];
+    const FirstDefine first = owner;
+    if (first.line == 0) owner = FirstDefine{line, entry.sgn, entry.dtn};
     return first;
 }
 
-void checkSignalGroup(CheckState& state, const HeaderLine& line) {
+void checkSignalGroup(CheckState& state, ConversionLine& line) {
     const DefineEntry& entry = line.entry;
+    long long& defined = state.signalGroupLines[static_cast<std::size_t>(entry.sgn)];
+    const FirstDefine indexOwner = takeIndex(state.signalGroupIndexes, entry, line.number);
+    if (defined != 0) {
+        line.twice = Twice::signalGroup;
+        line.first = FirstDefine{defined, entry.sgn, 0};
+        return;
+    }
+    defined = line.number;
     ++state.signalGroups;
-    long long& defined = state.signalGroupLines[static_cast<size_t>(entry.sgn)];
-    const FirstDefine indexOwner = takeIndex(state.signalGroupIndexes, entry.index, line);
-    if (defined != 0) {
-        report(state,
-               formatMessage("%s (%lld) : Signaalgroep %d is al gedefinieerd op regel %lld\n",
-                             state.inputName, line.number, entry.sgn, defined));
-        return;
+    if (indexOwner.line != 0) {
+        line.twice = Twice::signalGroupIndex;
+        line.first = indexOwner;
     }
-    defined = line.number;
-    std::vector<WaitingDetector>().swap(
-        state.detectorsBeforeTheirGroup[static_cast<size_t>(entry.sgn)]);
-    if (indexOwner.line != 0)
-        report(state,
-               formatMessage(
-                   "%s (%lld) : Index %d is al gegeven aan signaalgroep %d op regel %lld\n",
-                   state.inputName, line.number, entry.index, indexOwner.sgn, indexOwner.line));
 }
 
-void checkDetector(CheckState& state, const HeaderLine& line) {
+void checkDetector(CheckState& state, ConversionLine& line) {
     const DefineEntry& entry = line.entry;
-    ++state.detectors;
-    if (state.signalGroupLines[static_cast<size_t>(entry.sgn)] == 0)
-        state.detectorsBeforeTheirGroup[static_cast<size_t>(entry.sgn)].push_back(
-            waitingDetector(line.number, entry.sgn, entry.dtn));
-    long long& defined =
-        state.detectorLines[static_cast<size_t>(entry.sgn * kDetectorNumbers + entry.dtn)];
-    const FirstDefine indexOwner = takeIndex(state.detectorIndexes, entry.index, line);
+    std::unique_ptr<DetectorLines>& group =
+        state.detectorLines[static_cast<std::size_t>(entry.sgn)];
+    if (!group) group.reset(new DetectorLines());
+    long long& defined = (*group)[static_cast<std::size_t>(entry.dtn)];
+    const FirstDefine indexOwner = takeIndex(state.detectorIndexes, entry, line.number);
     if (defined != 0) {
-        report(state, formatMessage("%s (%lld) : Detector %d van signaalgroep %d is al "
-                                    "gedefinieerd op regel %lld\n",
-                                    state.inputName, line.number, entry.dtn, entry.sgn, defined));
+        line.twice = Twice::detector;
+        line.first = FirstDefine{defined, entry.sgn, entry.dtn};
         return;
     }
     defined = line.number;
-    if (indexOwner.line != 0)
-        report(state, formatMessage("%s (%lld) : Index %d is al gegeven aan detector %d van "
-                                    "signaalgroep %d op regel %lld\n",
-                                    state.inputName, line.number, entry.index, indexOwner.dtn,
-                                    indexOwner.sgn, indexOwner.line));
-}
-
-void checkIgnoredLine(CheckState& state, const HeaderLine& line) {
-    const char* reason = nullptr;
-    switch (findUnreadDefine(line.text)) {
-    case UnreadDefine::none: return;
-    case UnreadDefine::separatedHash: reason = "'#' en 'define' moeten aaneen staan"; break;
-    case UnreadDefine::unreadName: reason = "de naam is geen SGnn of SGnn_d"; break;
+    ++state.detectors;
+    if (indexOwner.line != 0) {
+        line.twice = Twice::detectorIndex;
+        line.first = indexOwner;
     }
-    report(state, formatMessage("%s (%lld) : Deze define wordt niet gelezen: %s\n", state.inputName,
-                                line.number, reason));
 }
 
-// Reads every line of the header and checks it: returns how the reading
-// ended.
-ReadStatus checkLines(CheckState& state, HeaderReader& reader) {
-    HeaderLine line;
-    ReadStatus status;
-    while ((status = readHeaderLine(reader, line)) == ReadStatus::ok) {
-        switch (line.kind) {
-        case DefineKind::signalGroup: checkSignalGroup(state, line); break;
-        case DefineKind::detector: checkDetector(state, line); break;
-        case DefineKind::error: ++state.messageCount; break;
-        case DefineKind::ignored: checkIgnoredLine(state, line); break;
+// What the conversion converts on line goes into the table of spellings.
+void recordConversion(CheckState& state, const ConversionLine& line) {
+    SpellingKey key{};
+    if (!spellingKeyOf(line.name, line.nameLength, key)) return;
+    SpellingState& spelling = spellingState(state.spellings, key);
+    spelling.convLine = line.number;
+    spelling.convIndex = static_cast<std::int16_t>(line.entry.index);
+}
+
+// Judges line as the conversion reads it, without a word yet.
+ConversionLine readConversionLine(CheckState& state, const HeaderLine& header) {
+    ConversionLine line{};
+    line.number = header.number;
+    line.kind = header.kind;
+    line.entry = header.entry;
+    line.malformation = header.malformation;
+    if (header.number > 1) takePreCheckLine(state.preCheck, header.kind);
+    if (header.kind == DefineKind::ignored) {
+        line.unread = findUnreadDefine(header.text);
+        return line;
+    }
+    DefineSpelling spelling{};
+    if (header.kind == DefineKind::error || !spellDefine(header.text, spelling)) return line;
+    line.nameLength = std::min(spelling.nameLength, sizeof line.name - 1);
+    std::memcpy(line.name, spelling.name, line.nameLength);
+    line.indexLength = std::min(spelling.indexLength, sizeof line.index - 1);
+    std::memcpy(line.index, spelling.index, line.indexLength);
+    if (header.kind == DefineKind::signalGroup)
+        checkSignalGroup(state, line);
+    else
+        checkDetector(state, line);
+    recordConversion(state, line);
+    return line;
+}
+
+// ---- The two readings of a line, together ----
+
+void markReported(CheckState& state, const char* name, std::size_t length) {
+    SpellingKey key{};
+    if (spellingKeyOf(name, length, key)) spellingState(state.spellings, key).flags |= kReported;
+}
+
+bool sameName(const ReadName& read, const char* name, std::size_t length) {
+    return read.length == length && std::memcmp(read.text, name, length) == 0;
+}
+
+// The existing findings of a line as the conversion reads it.
+bool reportConversionFinding(CheckState& state, const ConversionLine& line,
+                             const HashFacts* hash) {
+    const long long at = line.number;
+    if (line.kind == DefineKind::error) {
+        report(state, malformationDiagnostic(state.inputName, at, line.malformation));
+        return true;
+    }
+    const FirstDefine& first = line.first;
+    switch (line.twice) {
+    case Twice::signalGroup:
+        report(state, lineFinding(state, at, MessageCode::signalGroupTwice,
+                                  formatMessage("Signaalgroep %d is al gedefinieerd op regel %lld",
+                                                line.entry.sgn, first.line)));
+        return true;
+    case Twice::signalGroupIndex:
+        report(state,
+               lineFinding(state, at, MessageCode::signalGroupIndexTwice,
+                           formatMessage("Index %d is al gegeven aan signaalgroep %d op regel %lld",
+                                         line.entry.index, first.sgn, first.line)));
+        return true;
+    case Twice::detector:
+        report(state, lineFinding(state, at, MessageCode::detectorTwice,
+                                  formatMessage("Detector %d van signaalgroep %d is al "
+                                                "gedefinieerd op regel %lld",
+                                                line.entry.dtn, line.entry.sgn, first.line)));
+        return true;
+    case Twice::detectorIndex:
+        report(state, lineFinding(state, at, MessageCode::detectorIndexTwice,
+                                  formatMessage("Index %d is al gegeven aan detector %d van "
+                                                "signaalgroep %d op regel %lld",
+                                                line.entry.index, first.dtn, first.sgn,
+                                                first.line)));
+        return true;
+    case Twice::nothing: break;
+    }
+    // A define that neither reading takes (in a comment, in a group left
+    // out, not first on its line) is nothing to report.
+    const bool compilerMayRead = hash == nullptr || hash->context == HashContext::directive ||
+                                 hash->context == HashContext::undecided;
+    if (line.unread == UnreadDefine::none || !compilerMayRead) return false;
+    const bool apart = line.unread == UnreadDefine::separatedHash;
+    report(state, lineFinding(state, at, apart ? MessageCode::hashApartFromDefine
+                                               : MessageCode::nameNotRead,
+                              formatMessage("Deze define wordt niet gelezen: %s",
+                                            apart ? "'#' en 'define' moeten aaneen staan"
+                                                  : "de naam is geen SGnn of SGnn_d")));
+    return true;
+}
+
+Diagnostic readsOtherwise(const CheckState& state, long long line, const char* name) {
+    return lineFinding(state, line, MessageCode::compilerReadsOtherwise,
+                       formatMessage("De compiler leest %s anders dan de conversie", name));
+}
+
+// Where the compiler does not read the define at the conversion's '#'.
+bool reportHashContext(CheckState& state, const ConversionLine& line, const HashFacts* hash) {
+    const long long at = line.number;
+    std::string name(line.name, line.nameLength);
+    if (hash == nullptr || hash->context == HashContext::none) {
+        report(state, readsOtherwise(state, at, name.empty() ? "deze define" : name.c_str()));
+        return true;
+    }
+    switch (hash->context) {
+    case HashContext::comment:
+        report(state, lineFinding(state, at, MessageCode::defineInComment,
+                                  formatMessage("Deze define staat in commentaar (vanaf regel "
+                                                "%lld): de compiler leest hem niet",
+                                                hash->contextLine)));
+        return true;
+    case HashContext::skipped:
+        report(state, lineFinding(state, at, MessageCode::defineLeftOut,
+                                  formatMessage("Deze define valt weg door de voorwaarde op "
+                                                "regel %lld: de compiler leest hem niet",
+                                                hash->contextLine)));
+        return true;
+    case HashContext::undecided:
+        report(state, lineFinding(state, at, MessageCode::defineUndecided,
+                                  formatMessage("Deze define hangt af van de voorwaarde op regel "
+                                                "%lld, die de header niet zelf beslist",
+                                                hash->contextLine)));
+        return true;
+    case HashContext::notFirst:
+        report(state, lineFinding(state, at, MessageCode::defineNotFirst,
+                                  "Deze define staat niet vooraan op de regel: de compiler leest "
+                                  "hem niet"));
+        return true;
+    case HashContext::none:
+    case HashContext::directive: break;
+    }
+    return false;
+}
+
+// Whether the index, as written, reads otherwise (or not at all) as the
+// octal number that the compiler takes it for.
+bool readsOtherwiseInOctal(const ConversionLine& line) {
+    if (line.indexLength < 2 || line.index[0] != '0') return false;
+    long long octal = 0;
+    for (std::size_t i = 1; i < line.indexLength; ++i) {
+        if (line.index[i] > '7') return true;
+        octal = octal * 8 + (line.index[i] - '0');
+        if (octal > kLargestSignalGroupIndex) return true;
+    }
+    return octal != line.entry.index;
+}
+
+// Compares the define the conversion converts with the compiler's define
+// at the same '#'.
+bool reportDefineDifference(CheckState& state, const ConversionLine& line,
+                            const HashFacts& hash, const ReadingEvent* define) {
+    const long long at = line.number;
+    const std::string name(line.name, line.nameLength);
+    if (hash.directive != HashDirective::sgDefine || define == nullptr) {
+        report(state, readsOtherwise(state, at, name.c_str()));
+        return true;
+    }
+    if (readsOtherwiseInOctal(line)) {
+        report(state, lineFinding(state, at, MessageCode::octalIndex,
+                                  formatMessage("Index %.*s begint met een 0: de compiler leest "
+                                                "hem octaal",
+                                                static_cast<int>(line.indexLength), line.index)));
+        return true;
+    }
+    const std::size_t valueLength = std::strlen(define->value.text);
+    if (valueLength > line.indexLength &&
+        std::memcmp(define->value.text, line.index, line.indexLength) == 0) {
+        report(state, lineFinding(state, at, MessageCode::textAfterIndex,
+                                  formatMessage("Na de index staat nog tekst: de compiler leest "
+                                                "de waarde '%s'",
+                                                define->value.text)));
+        return true;
+    }
+    if (!sameName(define->name, line.name, line.nameLength)) {
+        report(state, lineFinding(state, at, MessageCode::nameDiffers,
+                                  formatMessage("De compiler leest de naam %s, de conversie %s "
+                                                "met index %d",
+                                                define->name.text, name.c_str(),
+                                                line.entry.index)));
+        return true;
+    }
+    if (define->functionLike || !define->value.isInteger ||
+        define->value.number != line.entry.index) {
+        report(state, readsOtherwise(state, at, name.c_str()));
+        return true;
+    }
+    return false;
+}
+
+const char* missedText(MissedBecause missed) {
+    switch (missed) {
+    case MissedBecause::earlierHash: return "er staat eerder een '#' op de regel";
+    case MissedBecause::loneCarriageReturn: return "hij volgt op een losse CR";
+    case MissedBecause::pastKeptCharacters: return "hij begint na teken 65535";
+    case MissedBecause::nothing: break;
+    }
+    return "";
+}
+
+MessageCode missedCode(MissedBecause missed) {
+    switch (missed) {
+    case MissedBecause::earlierHash: return MessageCode::afterEarlierHash;
+    case MissedBecause::loneCarriageReturn: return MessageCode::afterLoneCarriageReturn;
+    case MissedBecause::pastKeptCharacters:
+    case MissedBecause::nothing: break;
+    }
+    return MessageCode::pastKeptCharacters;
+}
+
+bool isGrammarSpelling(const ReadName& name) {
+    SpellingKey key{};
+    return name.length <= kNameKept && spellingKeyOf(name.text, name.length, key);
+}
+
+// The events of the compiler's reading that stand on one line.
+struct LineEvents {
+    const ReadingEvent* defineAtHash = nullptr;
+    const ReadingEvent* missedDefine = nullptr;    // of a grammar spelling, with a reason
+    const ReadingEvent* undefine = nullptr;
+    const ReadingEvent* withoutIf = nullptr;
+    const ReadingEvent* otherwise = nullptr;       // the safety net's: said at once
+};
+
+LineEvents sortEvents(const std::vector<const ReadingEvent*>& events) {
+    LineEvents sorted;
+    for (const ReadingEvent* event : events) {
+        switch (event->kind) {
+        case ReadingEventKind::defineAtHash:
+            if (!sorted.defineAtHash) sorted.defineAtHash = event;
+            if (!isGrammarSpelling(event->name) && !sorted.otherwise && event->name.length > 0)
+                sorted.otherwise = event;
+            break;
+        case ReadingEventKind::defineElsewhere:
+            if (isGrammarSpelling(event->name)) {
+                if (event->missed != MissedBecause::nothing && !sorted.missedDefine)
+                    sorted.missedDefine = event;
+            } else if (!sorted.otherwise) {
+                sorted.otherwise = event;
+            }
+            break;
+        case ReadingEventKind::undefine:
+            if (!sorted.undefine) sorted.undefine = event;
+            break;
+        case ReadingEventKind::withoutIf:
+            if (!sorted.withoutIf) sorted.withoutIf = event;
+            break;
+        case ReadingEventKind::pragmaMacro:
+        case ReadingEventKind::readOtherwise:
+            if (!sorted.otherwise) sorted.otherwise = event;
+            break;
         }
     }
-    if (status != ReadStatus::end) ++state.messageCount;
-    return status;
+    return sorted;
 }
 
-// What can only be judged once the whole header has been read.
-void reportWholeHeaderFindings(CheckState& state) {
-    // Whatever still waits has a group that never came: in line order.
-    std::vector<WaitingDetector> orphans;
-    for (std::vector<WaitingDetector>& waiting : state.detectorsBeforeTheirGroup) {
-        orphans.insert(orphans.end(), waiting.begin(), waiting.end());
-        std::vector<WaitingDetector>().swap(waiting);
+// #undef of a name that the conversion converted on an earlier line.
+bool reportUndefine(CheckState& state, long long at, const ReadingEvent& undefine) {
+    SpellingKey key{};
+    if (!isGrammarSpelling(undefine.name) ||
+        !spellingKeyOf(undefine.name.text, undefine.name.length, key))
+        return false;
+    const SpellingState* spelling = findSpellingState(state.spellings, key);
+    if (spelling == nullptr || spelling->convLine == 0 || spelling->convLine >= at) return false;
+    report(state, lineFinding(state, at, MessageCode::undefOfConverted,
+                              formatMessage("#undef %s: de compiler vergeet de define van regel "
+                                            "%lld, de conversie niet",
+                                            undefine.name.text, spelling->convLine)));
+    markReported(state, undefine.name.text, undefine.name.length);
+    return true;
+}
+
+// The one finding of a line, the first that applies: where the compiler does
+// not read the conversion's define, an #undef, where the compiler reads the
+// define otherwise, a define the conversion skips, a conditional without its
+// #if; else the conversion's own findings; else what the compiler reads of a
+// name that only begins with SG.
+void judgeLine(CheckState& state, const ConversionLine* line, long long at, const HashFacts* hash,
+               const LineEvents& events) {
+    const bool takesDefine = line != nullptr && line->kind != DefineKind::ignored;
+    const bool converts = takesDefine && line->kind != DefineKind::error;
+    const auto markLine = [&] {
+        if (line != nullptr) markReported(state, line->name, line->nameLength);
+        if (events.defineAtHash)
+            markReported(state, events.defineAtHash->name.text, events.defineAtHash->name.length);
+    };
+    if (takesDefine && reportHashContext(state, *line, hash)) return markLine();
+    if (events.undefine && reportUndefine(state, at, *events.undefine)) return;
+    if (converts && reportDefineDifference(state, *line, *hash, events.defineAtHash))
+        return markLine();
+    if (const ReadingEvent* missed = events.missedDefine) {
+        report(state, lineFinding(state, at, missedCode(missed->missed),
+                                  formatMessage("Deze define wordt niet gelezen: %s",
+                                                missedText(missed->missed))));
+        markReported(state, missed->name.text, missed->name.length);
+        return;
+    }
+    if (events.withoutIf) {
+        report(state, lineFinding(state, at, MessageCode::withoutIf,
+                                  formatMessage("%s zonder #if", events.withoutIf->name.text)));
+        return;
+    }
+    if (line != nullptr && reportConversionFinding(state, *line, hash)) return markLine();
+    if (const ReadingEvent* otherwise = events.otherwise) {
+        report(state, readsOtherwise(state, at, otherwise->name.text));
+        markReported(state, otherwise->name.text, otherwise->name.length);
+    }
+}
+
+// Judges the lines that both readings have done with, in line order: the
+// conversion's lines that wait, and the compiler's events on lines after
+// the conversion's last.
+void judgeSettledLines(CheckState& state, CompilerReading& reading) {
+    const long long settled = settledLine(reading);
+    std::vector<const ReadingEvent*> onLine;
+    for (;;) {
+        const bool lineReady = !state.waiting.empty() && state.waiting.front().number <= settled;
+        const bool eventReady = !reading.events.empty() && reading.events.front().line <= settled;
+        if (!lineReady && !eventReady) return;
+        // Events before the first line that waits stand on a line that has
+        // been judged (past the budget), or past the conversion's last line.
+        const ConversionLine* line = nullptr;
+        long long at = 0;
+        if (lineReady && (!eventReady || state.waiting.front().number <= reading.events.front().line)) {
+            line = &state.waiting.front();
+            at = line->number;
+        } else {
+            at = reading.events.front().line;
+        }
+        onLine.clear();
+        for (const ReadingEvent& event : reading.events) {
+            if (event.line != at) break;
+            onLine.push_back(&event);
+        }
+        judgeLine(state, line, at, line ? hashFactsOf(reading, at) : nullptr, sortEvents(onLine));
+        while (!reading.events.empty() && reading.events.front().line == at)
+            reading.events.pop_front();
+        if (line != nullptr) state.waiting.pop_front();
+    }
+}
+
+// A line whose define the compiler has not finished reading after so many
+// lines is judged as it stands.
+void judgeLinesPastBudget(CheckState& state, CompilerReading& reading) {
+    while (state.waiting.size() > kHashFactsKept / 2) {
+        const ConversionLine& line = state.waiting.front();
+        const bool converts = line.kind != DefineKind::ignored && line.kind != DefineKind::error;
+        if (converts)
+            report(state, readsOtherwise(state, line.number, std::string(line.name, line.nameLength).c_str()));
+        else
+            reportConversionFinding(state, line, hashFactsOf(reading, line.number));
+        markReported(state, line.name, line.nameLength);
+        state.waiting.pop_front();
+    }
+}
+
+// ---- What only the end can tell ----
+
+void reportOpenConditionals(CheckState& state, const CompilerReading& reading) {
+    for (std::size_t level = 0; level < reading.depth; ++level) {
+        const Conditional& conditional = reading.conditionals[level];
+        report(state, lineFinding(state, conditional.line, MessageCode::withoutEndif,
+                                  formatMessage("%s zonder #endif", conditional.directive)));
+    }
+    if (reading.excessDepth > 0)
+        report(state, lineFinding(state, reading.excessLine, MessageCode::withoutEndif,
+                                  "#if zonder #endif"));
+}
+
+// A finding that waits for the end, sorted by line.
+struct LateFinding {
+    long long line;
+    int first;   // signal group number, or spelling key
+    int second;  // detector number, or -1
+    bool operator<(const LateFinding& other) const {
+        if (line != other.line) return line < other.line;
+        return first != other.first ? first < other.first : second < other.second;
+    }
+};
+
+// Detectors whose signal group has no define anywhere: once each, at its
+// first define.
+void reportDetectorsWithoutGroup(CheckState& state) {
+    std::vector<LateFinding> orphans;
+    for (int sgn = 0; sgn < kSignalGroupNumbers; ++sgn) {
+        const DetectorLines* group = state.detectorLines[static_cast<std::size_t>(sgn)].get();
+        if (group == nullptr || state.signalGroupLines[static_cast<std::size_t>(sgn)] != 0)
+            continue;
+        for (int dtn = 0; dtn < kDetectorNumbers; ++dtn)
+            if (const long long line = (*group)[static_cast<std::size_t>(dtn)])
+                orphans.push_back(LateFinding{line, sgn, dtn});
     }
     std::sort(orphans.begin(), orphans.end());
-    for (const WaitingDetector orphan : orphans) {
-        const int key = static_cast<int>(orphan % kDetectorKeys);
-        report(state,
-               formatMessage("%s (%lld) : Signaalgroep %d van detector %d is niet gedefinieerd\n",
-                             state.inputName, static_cast<long long>(orphan / kDetectorKeys),
-                             key / kDetectorNumbers, key % kDetectorNumbers));
+    for (const LateFinding& orphan : orphans)
+        report(state, lineFinding(state, orphan.line, MessageCode::groupOfDetectorMissing,
+                                  formatMessage("Signaalgroep %d van detector %d is niet "
+                                                "gedefinieerd",
+                                                orphan.first, orphan.second)));
+}
+
+// Whether the compiler ends with the very define that the conversion made.
+bool readingsAgree(const SpellingState& spelling) {
+    const bool converted = spelling.convLine != 0;
+    if (spelling.compilerState == CompilerState::defined) {
+        const std::uint8_t whole = kIntegerValue | kNumberInRange;
+        return converted && (spelling.flags & whole) == whole &&
+               spelling.compilerNumber == spelling.convIndex;
     }
-    if (state.signalGroups == 0)
-        report(state, formatMessage("Signaalgroepen ontbreken in %s\n", state.inputName));
-    if (state.detectors == 0)  // a warning: a crossing may have no detectors
-        writeMessage(formatMessage("Waarschuwing: detectoren ontbreken in %s\n", state.inputName));
+    return !converted && (spelling.compilerState == CompilerState::none ||
+                          spelling.compilerState == CompilerState::undefined);
+}
+
+// The safety net: every name of the grammar's forms that the compiler ends
+// with must be what the conversion converted, and nothing else.
+void compareFinalReadings(CheckState& state) {
+    std::vector<LateFinding> differences;
+    forEachSpelling(state.spellings, [&](const SpellingKey& key, const SpellingState& spelling) {
+        if ((spelling.flags & kReported) || readingsAgree(spelling)) return;
+        const long long line = spelling.compilerState != CompilerState::none
+                                   ? spelling.compilerLine
+                                   : spelling.convLine;
+        differences.push_back(LateFinding{line, key.group, key.detector});
+    });
+    std::sort(differences.begin(), differences.end());
+    for (const LateFinding& difference : differences) {
+        char name[12];
+        spellKey(SpellingKey{difference.first, difference.second}, name);
+        report(state, readsOtherwise(state, difference.line, name));
+    }
+}
+
+void reportWholeHeaderFindings(CheckState& state) {
+    const bool preCheckRefuses =
+        preCheckVerdict(state.preCheck) == PreCheckVerdict::refuseNoSignalGroups;
+    // Also when the conversion would have its signal groups, the check before
+    // it would refuse the header (its only group on line 1, which it skips).
+    if (state.signalGroups == 0 || (preCheckRefuses && state.findingCount == 0))
+        report(state, signalGroupsMissingDiagnostic(state.inputName));
+    if (state.detectors == 0) reportDiagnostic(detectorsMissingDiagnostic(state.inputName));
+}
+
+const char* counted(long long count, const char* one, const char* many) {
+    return count == 1 ? one : many;
+}
+
+void writeSummary(const CheckState& state) {
+    writeMessage(formatMessage(
+        "%s : %lld %s, %lld %s, %lld %s\n", state.inputName, state.signalGroups,
+        counted(state.signalGroups, "signaalgroep", "signaalgroepen"), state.detectors,
+        counted(state.detectors, "detector", "detectoren"), state.findingCount,
+        counted(state.findingCount, "melding", "meldingen")));
+}
+
+// Reads the header through both readings, line by line.
+ReadStatus checkLines(CheckState& state, HeaderReader& reader, CompilerReading& reading) {
+    HeaderLine header;
+    ReadStatus status;
+    while ((status = readHeaderLine(reader, header)) == ReadStatus::ok) {
+        state.waiting.push_back(readConversionLine(state, header));
+        advanceReading(reading, header.number);
+        judgeSettledLines(state, reading);
+        judgeLinesPastBudget(state, reading);
+    }
+    if (status != ReadStatus::end) ++state.findingCount;  // its message has been written
+    state.conversionEnded = true;
+    const ReadStatus rest = finishReading(reading);
+    judgeSettledLines(state, reading);
+    if (status == ReadStatus::end && rest != ReadStatus::end) {
+        // The bytes after a Ctrl-Z, which only the compiler reads, failed.
+        reportDiagnostic(sentenceDiagnostic(
+            state.inputName, MessageCode::cannotRead,
+            formatMessage("Het bestand %s kon niet worden gelezen.", state.inputName)));
+        ++state.findingCount;
+        status = rest;
+    }
+    return status;
 }
 
 }  // namespace
 
 PassResult checkWholeHeader(TextInput& input, const char* inputName) {
-    CheckState state;
-    initCheckState(state, inputName);
+    std::unique_ptr<CheckState> state(new CheckState());
+    initCheckState(*state, inputName);
+    std::unique_ptr<CompilerReading> reading(new CompilerReading());
+    initCompilerReading(*reading, input.source, state->spellings);
+    // The compiler's reading sees every block before it is decoded.
+    const ByteSource original = input.source;
+    input.source = readingSource(*reading);
     HeaderReader reader;
     initHeaderReader(reader, input, inputName);
-    const ReadStatus status = checkLines(state, reader);
-    if (status == ReadStatus::end && reader.lineNumber == 0)
-        report(state, formatMessage("Het bestand %s is leeg.\n", inputName));
-    else
-        reportWholeHeaderFindings(state);
-    writeMessage(formatMessage("%s : %lld signaalgroepen, %lld detectoren, %lld meldingen\n",
-                               inputName, state.signalGroups, state.detectors, state.messageCount));
+    reader.holdsDiagnostics = true;
+    const ReadStatus status = checkLines(*state, reader, *reading);
+    input.source = original;
+    if (status == ReadStatus::end && reader.lineNumber == 0) {
+        report(*state, headerEmptyDiagnostic(inputName));
+    } else {
+        reportOpenConditionals(*state, *reading);
+        reportDetectorsWithoutGroup(*state);
+        compareFinalReadings(*state);
+        reportWholeHeaderFindings(*state);
+    }
+    writeSummary(*state);
     const PassOutcome outcome =
         status == ReadStatus::end ? PassOutcome::passed : outcomeOfFailedRead(status);
-    return PassResult{outcome, state.messageCount, ConvFate::untouched};
+    return PassResult{outcome, state->findingCount, ConvFate::untouched};
 }

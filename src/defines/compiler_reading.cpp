@@ -1,0 +1,1083 @@
+#include "defines/compiler_reading.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace {
+
+// Where the compiler stands on its (logical) line.
+enum LexState : std::uint8_t {
+    kLineStart,      // nothing but blanks and comments so far: a '#' begins a directive
+    kText,           // a line of C text, after its first token
+    kDirectiveName,  // after the '#' of a directive, up to the end of its name
+    kDirectiveBody,  // the rest of a directive
+};
+
+// What the character being read stands in.
+enum Within : std::uint8_t { kCode, kBlockComment, kLineComment, kLiteral };
+
+using Reading = CompilerReading;
+
+const unsigned char kCtrlZ = 0x1a;
+const unsigned char kByteOrderMark[3] = {0xef, 0xbb, 0xbf};
+
+// ---- Character classes ----
+
+// Blanks within a line, as the compiler reads them (a NUL is read as one).
+bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == 0; }
+
+bool isIdentifierCharacter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '$' || c >= 0x80;
+}
+
+// Bytes that change nothing where the reading stands, so that it can pass
+// over them without a step each: one table for each place.
+struct QuietBytes {
+    bool text[256];
+    bool lineStart[256];
+    bool blockComment[256];
+    bool lineComment[256];
+    bool literal[256];
+};
+
+constexpr QuietBytes makeQuietBytes() {
+    QuietBytes quiet{};
+    for (int c = 0; c < 256; ++c) {
+        // Every place must see line ends, a '#' the conversion may take,
+        // what ends the conversion's view and a backslash that may splice.
+        const bool seen = c == '\n' || c == '\r' || c == '#' || c == 0 || c == kCtrlZ || c == '\\';
+        quiet.text[c] = !seen && c != '/' && c != '"' && c != '\'';
+        quiet.lineStart[c] = c == ' ' || c == '\t' || c == '\f' || c == '\v';
+        quiet.blockComment[c] = !seen && c != '*';
+        quiet.lineComment[c] = !seen;
+        quiet.literal[c] = !seen && c != '"' && c != '\'';
+    }
+    return quiet;
+}
+
+constexpr QuietBytes kQuietBytes = makeQuietBytes();
+
+// ---- Names and text ----
+
+void setReadName(ReadName& name, const char* text, std::size_t length) {
+    const std::size_t kept = std::min(length, kNameKept);
+    std::memcpy(name.text, text, kept);
+    std::size_t end = kept;
+    if (length > kNameKept) {
+        std::memcpy(name.text + end, "...", 3);
+        end += 3;
+    }
+    name.text[end] = '\0';
+    name.length = length;
+}
+
+bool startsWithSg(const char* name, std::size_t length) {
+    return length >= 2 && name[0] == 'S' && name[1] == 'G';
+}
+
+// The length of the name that text begins with.
+std::size_t nameLength(const char* text, std::size_t length) {
+    std::size_t n = 0;
+    if (length > 0 && text[0] >= '0' && text[0] <= '9') return 0;
+    while (n < length && isIdentifierCharacter(static_cast<unsigned char>(text[n]))) ++n;
+    return n;
+}
+
+// ---- Regions ----
+
+struct RegionAt {
+    Region region;
+    long long line;
+};
+
+RegionAt currentRegion(const Reading& r) {
+    if (r.excessDepth > 0) return RegionAt{r.excessRegion, r.excessRegionLine};
+    if (r.depth > 0) {
+        const Conditional& top = r.conditionals[r.depth - 1];
+        return RegionAt{top.region, top.regionLine};
+    }
+    return RegionAt{Region::active, 0};
+}
+
+// The region around the innermost conditional.
+RegionAt parentRegion(const Reading& r) {
+    if (r.depth > 1) {
+        const Conditional& parent = r.conditionals[r.depth - 2];
+        return RegionAt{parent.region, parent.regionLine};
+    }
+    return RegionAt{Region::active, 0};
+}
+
+// ---- Events ----
+
+ReadingEvent& addEvent(Reading& r, ReadingEventKind kind, long long line, const char* name,
+                       std::size_t length) {
+    r.events.emplace_back();
+    ReadingEvent& event = r.events.back();
+    event = ReadingEvent{};
+    event.kind = kind;
+    event.line = line;
+    setReadName(event.name, name, length);
+    return event;
+}
+
+// ---- Names for conditions ----
+
+std::size_t nameSlot(const char* name, std::size_t length) {
+    std::size_t hash = 14695981039346656037u;  // FNV-1a
+    for (std::size_t i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<unsigned char>(name[i])) * 1099511628211u;
+    return hash % kRememberedNames;
+}
+
+// The slot of name, or of the free place where it would go; nullptr when
+// it is not there and there is no room (or the name is too long to keep).
+RememberedName* findName(const Reading& r, const char* name, std::size_t length) {
+    if (!r.names || length >= sizeof RememberedName::text) return nullptr;
+    for (std::size_t probe = 0, slot = nameSlot(name, length); probe < kRememberedNames;
+         ++probe, slot = (slot + 1) % kRememberedNames) {
+        RememberedName& entry = r.names[slot];
+        if (entry.length == 0) return &entry;
+        if (entry.length == length && std::memcmp(entry.text, name, length) == 0) return &entry;
+    }
+    return nullptr;
+}
+
+void rememberName(Reading& r, const char* name, std::size_t length, NameFacts facts) {
+    if (!r.names) r.names.reset(new RememberedName[kRememberedNames]());
+    RememberedName* entry = findName(r, name, length);
+    if (entry == nullptr) return;
+    if (entry->length == 0) {
+        // A nearly full table would make every search long: past three
+        // quarters, new names are not kept (and stay up to the build).
+        if (r.namesUsed >= kRememberedNames / 4 * 3) return;
+        ++r.namesUsed;
+        std::memcpy(entry->text, name, length);
+        entry->length = static_cast<std::uint8_t>(length);
+    }
+    entry->facts = facts;
+}
+
+NameFacts lookUpName(void* context, const char* name, std::size_t length) {
+    const Reading& r = *static_cast<const Reading*>(context);
+    SpellingKey key{};
+    if (spellingKeyOf(name, length, key)) {
+        const SpellingState* state = findSpellingState(*r.spellings, key);
+        if (state == nullptr) return NameFacts{NameKnowledge::unknown, 0};
+        switch (state->compilerState) {
+        case CompilerState::none: return NameFacts{NameKnowledge::unknown, 0};
+        case CompilerState::undefined: return NameFacts{NameKnowledge::undefined, 0};
+        case CompilerState::undecided: return NameFacts{NameKnowledge::undecided, 0};
+        case CompilerState::defined: break;
+        }
+        if (state->flags & kPlainInteger)
+            return NameFacts{NameKnowledge::constant, state->compilerNumber};
+        return NameFacts{NameKnowledge::definedOther, 0};
+    }
+    const RememberedName* entry = findName(r, name, length);
+    if (entry == nullptr || entry->length == 0) return NameFacts{NameKnowledge::unknown, 0};
+    return entry->facts;
+}
+
+// ---- The value of a define ----
+
+void readValue(const char* text, std::size_t length, bool cutShort, ReadValue& value) {
+    const std::size_t shown = std::min(length, kValueShown);
+    std::memcpy(value.text, text, shown);
+    std::size_t end = shown;
+    if (length > kValueShown || cutShort) {
+        std::memcpy(value.text + end, "...", 3);
+        end += 3;
+    }
+    value.text[end] = '\0';
+    // One integer constant is one token: no blank, nothing cut off.
+    value.isInteger = !cutShort && length > 0 && std::memchr(text, ' ', length) == nullptr &&
+                      readIntegerConstant(text, length, value.number, value.hasSuffix);
+}
+
+// ---- Directives ----
+
+enum class DirectiveKind {
+    define, undef, ifAny, ifdef, ifndef, elif, elifdef, elifndef, elseBranch, endif, pragma, other
+};
+
+DirectiveKind directiveKindOf(const Reading& r) {
+    if (r.directiveNameLong) return DirectiveKind::other;
+    struct Known {
+        const char* name;
+        DirectiveKind kind;
+    };
+    static const Known kKnown[] = {
+        {"define", DirectiveKind::define},   {"undef", DirectiveKind::undef},
+        {"if", DirectiveKind::ifAny},        {"ifdef", DirectiveKind::ifdef},
+        {"ifndef", DirectiveKind::ifndef},   {"elif", DirectiveKind::elif},
+        {"elifdef", DirectiveKind::elifdef}, {"elifndef", DirectiveKind::elifndef},
+        {"else", DirectiveKind::elseBranch}, {"endif", DirectiveKind::endif},
+        {"pragma", DirectiveKind::pragma},
+    };
+    for (const Known& known : kKnown)
+        if (std::strlen(known.name) == r.directiveNameLength &&
+            std::memcmp(known.name, r.directiveName, r.directiveNameLength) == 0)
+            return known.kind;
+    return DirectiveKind::other;
+}
+
+// The directive as it was written, for messages: "#ifdef", "%:endif".
+void spellDirective(const Reading& r, char* out, std::size_t room) {
+    const char* introducer = r.directiveDigraph ? "%:" : "#";
+    const std::size_t introducerLength = std::strlen(introducer);
+    std::size_t length = std::min(r.directiveNameLength, room - 1 - introducerLength);
+    std::memcpy(out, introducer, introducerLength);
+    std::memcpy(out + introducerLength, r.directiveName, length);
+    out[introducerLength + length] = '\0';
+}
+
+// The one name that a directive's body holds (#ifdef, #undef), or false.
+bool soleName(const Reading& r, const char*& name, std::size_t& length) {
+    name = r.body;
+    length = nameLength(r.body, r.bodyLength);
+    return length > 0 && length == r.bodyLength && !r.bodyLong;
+}
+
+ConditionValue conditionOfBody(Reading& r, DirectiveKind kind) {
+    if (kind == DirectiveKind::ifAny || kind == DirectiveKind::elif) {
+        if (r.bodyLong) return ConditionValue::undecided;
+        return evaluateCondition(r.body, r.bodyLength, lookUpName, &r);
+    }
+    const char* name = nullptr;
+    std::size_t length = 0;
+    if (!soleName(r, name, length)) return ConditionValue::undecided;
+    const NameFacts facts = lookUpName(&r, name, length);
+    bool defined = false;
+    switch (facts.knowledge) {
+    case NameKnowledge::constant:
+    case NameKnowledge::definedOther: defined = true; break;
+    case NameKnowledge::undefined: defined = false; break;
+    case NameKnowledge::unknown:
+    case NameKnowledge::undecided: return ConditionValue::undecided;
+    }
+    const bool wanted = kind == DirectiveKind::ifdef || kind == DirectiveKind::elifdef;
+    return defined == wanted ? ConditionValue::isTrue : ConditionValue::isFalse;
+}
+
+// Whether the body of #if reads "!defined(X)" or "!defined X": the name.
+bool negatedDefined(const Reading& r, const char*& name, std::size_t& length) {
+    std::string_view body(r.body, r.bodyLength);
+    auto skip = [&](std::string_view word) {
+        while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
+        if (body.substr(0, word.size()) != word) return false;
+        body.remove_prefix(word.size());
+        return true;
+    };
+    if (r.bodyLong || !skip("!") || !skip("defined")) return false;
+    const bool parenthesised = skip("(");
+    while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
+    name = body.data();
+    length = nameLength(body.data(), body.size());
+    if (length == 0) return false;
+    body.remove_prefix(length);
+    if (parenthesised && !skip(")")) return false;
+    while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
+    return body.empty();
+}
+
+// An include guard: #ifndef X (or #if !defined(X)) as the header's first
+// directive, with X unknown, is taken on probation as true; the next
+// directive must then be #define X without a value.
+bool startsIncludeGuard(Reading& r, DirectiveKind kind, Conditional& conditional) {
+    if (r.directiveCount != 1 || r.depth != 0) return false;
+    const char* name = nullptr;
+    std::size_t length = 0;
+    const bool guardForm = (kind == DirectiveKind::ifndef && soleName(r, name, length)) ||
+                           (kind == DirectiveKind::ifAny && negatedDefined(r, name, length));
+    if (!guardForm || lookUpName(&r, name, length).knowledge != NameKnowledge::unknown)
+        return false;
+    conditional.includeGuard = true;
+    setReadName(conditional.guardName, name, length);
+    return true;
+}
+
+// The directive after an include guard's #ifndef settles it.
+void settleIncludeGuard(Reading& r, DirectiveKind kind) {
+    if (r.directiveCount != 2 || r.depth == 0 || !r.conditionals[0].includeGuard) return;
+    Conditional& guard = r.conditionals[0];
+    guard.includeGuard = false;
+    const char* name = nullptr;
+    std::size_t length = 0;
+    if (kind == DirectiveKind::define && soleName(r, name, length) &&
+        length == guard.guardName.length && length <= kNameKept &&
+        std::memcmp(name, guard.guardName.text, length) == 0)
+        return;
+    // No guard after all: its condition depends on the build.
+    guard.taken = false;
+    guard.region = Region::undecided;
+    guard.regionLine = guard.line;
+    guard.undecidedBefore = true;
+    guard.undecidedLine = guard.line;
+}
+
+void openConditional(Reading& r, DirectiveKind kind) {
+    const RegionAt parent = currentRegion(r);
+    if (r.depth == kDeepestNesting || r.excessDepth > 0) {
+        if (r.excessDepth++ == 0) {
+            r.excessLine = r.directiveLine;
+            const bool skipped = parent.region == Region::skipped;
+            r.excessRegion = skipped ? Region::skipped : Region::undecided;
+            r.excessRegionLine = skipped ? parent.line : r.directiveLine;
+        }
+        return;
+    }
+    Conditional c{};
+    c.line = r.directiveLine;
+    spellDirective(r, c.directive, sizeof c.directive);
+    if (parent.region == Region::skipped) {
+        c.parentSkipped = true;
+        c.region = Region::skipped;
+        c.regionLine = parent.line;
+    } else if (startsIncludeGuard(r, kind, c)) {
+        c.taken = true;
+        c.takenLine = c.line;
+        c.region = parent.region;
+        c.regionLine = parent.line;
+    } else {
+        switch (conditionOfBody(r, kind)) {
+        case ConditionValue::isTrue:
+            c.taken = true;
+            c.takenLine = c.line;
+            c.region = parent.region;
+            c.regionLine = parent.line;
+            break;
+        case ConditionValue::isFalse:
+            c.region = Region::skipped;
+            c.regionLine = c.line;
+            break;
+        case ConditionValue::undecided:
+            c.region = Region::undecided;
+            c.regionLine = c.line;
+            c.undecidedBefore = true;
+            c.undecidedLine = c.line;
+            break;
+        }
+    }
+    r.conditionals[r.depth++] = c;
+}
+
+void withoutIf(Reading& r) {
+    char directive[sizeof Conditional::directive];
+    spellDirective(r, directive, sizeof directive);
+    addEvent(r, ReadingEventKind::withoutIf, r.directiveLine, directive, std::strlen(directive));
+}
+
+// #elif, #elifdef, #elifndef, #else.
+void nextBranch(Reading& r, DirectiveKind kind) {
+    if (r.excessDepth > 0) return;
+    if (r.depth == 0) return withoutIf(r);
+    Conditional& c = r.conditionals[r.depth - 1];
+    if (c.parentSkipped) return;
+    if (c.taken) {
+        c.region = Region::skipped;
+        c.regionLine = c.takenLine;
+        return;
+    }
+    const ConditionValue value =
+        kind == DirectiveKind::elseBranch ? ConditionValue::isTrue : conditionOfBody(r, kind);
+    if (value == ConditionValue::isFalse) {
+        c.region = Region::skipped;
+        c.regionLine = r.directiveLine;
+        return;
+    }
+    if (value == ConditionValue::undecided || c.undecidedBefore) {
+        if (!c.undecidedBefore) c.undecidedLine = r.directiveLine;
+        c.undecidedBefore = true;
+        c.region = Region::undecided;
+        c.regionLine = c.undecidedLine;
+        // Taken for sure when this one or an earlier one is: later ones are not.
+        if (value == ConditionValue::isTrue) {
+            c.taken = true;
+            c.takenLine = r.directiveLine;
+        }
+        return;
+    }
+    const RegionAt parent = parentRegion(r);
+    c.taken = true;
+    c.takenLine = r.directiveLine;
+    c.region = parent.region;
+    c.regionLine = parent.line;
+}
+
+void closeConditional(Reading& r) {
+    if (r.excessDepth > 0) {
+        --r.excessDepth;
+        return;
+    }
+    if (r.depth == 0) return withoutIf(r);
+    --r.depth;
+}
+
+// Records what the compiler makes of a #define of an SG name: its final
+// state in the table, when the name is one of the grammar's forms.
+void recordSpellingDefine(Reading& r, const char* name, std::size_t length, const ReadValue& value,
+                          bool functionLike, Region region) {
+    SpellingKey key{};
+    if (!spellingKeyOf(name, length, key)) return;
+    SpellingState& state = spellingState(*r.spellings, key);
+    state.compilerLine = r.directiveLine;
+    if (region == Region::undecided) {
+        state.compilerState = CompilerState::undecided;
+        return;
+    }
+    state.compilerState = CompilerState::defined;
+    state.flags &= static_cast<std::uint8_t>(~(kNumberInRange | kPlainInteger | kIntegerValue));
+    if (functionLike || !value.isInteger) return;
+    state.flags |= kIntegerValue;
+    if (!value.hasSuffix) state.flags |= kPlainInteger;
+    if (value.number <= 0x7fffffff) {
+        state.compilerNumber = static_cast<std::int32_t>(value.number);
+        state.flags |= kNumberInRange;
+    }
+}
+
+void finishDefine(Reading& r, Region region) {
+    const std::size_t length = nameLength(r.body, r.bodyLength);
+    const bool functionLike = length < r.bodyLength && r.body[length] == '(';
+    std::size_t valueStart = length;
+    if (!functionLike && valueStart < r.bodyLength && r.body[valueStart] == ' ') ++valueStart;
+    ReadValue value{};
+    if (!functionLike)
+        readValue(r.body + valueStart, r.bodyLength - valueStart, r.bodyLong, value);
+    const bool sgName = startsWithSg(r.body, length);
+    if (r.directiveAtHash)
+        r.hashFacts[static_cast<std::size_t>(r.directiveLine) % kHashFactsKept].directive =
+            sgName || length == 0 ? HashDirective::sgDefine : HashDirective::otherDefine;
+    if (region == Region::skipped) return;
+    if (sgName) {
+        recordSpellingDefine(r, r.body, length, value, functionLike, region);
+    } else if (length > 0) {
+        NameFacts facts{NameKnowledge::definedOther, 0};
+        if (region == Region::undecided)
+            facts.knowledge = NameKnowledge::undecided;
+        else if (!functionLike && value.isInteger && !value.hasSuffix)
+            facts = NameFacts{NameKnowledge::constant, value.number};
+        rememberName(r, r.body, length, facts);
+    }
+    if (!sgName && !(r.directiveAtHash && length == 0)) return;
+    const ReadingEventKind kind =
+        r.directiveAtHash ? ReadingEventKind::defineAtHash : ReadingEventKind::defineElsewhere;
+    ReadingEvent& event = addEvent(r, kind, r.directiveLine, r.body, length);
+    event.value = value;
+    event.functionLike = functionLike;
+    event.undecided = region == Region::undecided;
+    event.missed = r.directiveMissed;
+}
+
+void finishUndef(Reading& r, Region region) {
+    const char* name = nullptr;
+    std::size_t length = 0;
+    if (!soleName(r, name, length)) return;
+    const bool undecided = region == Region::undecided;
+    SpellingKey key{};
+    if (spellingKeyOf(name, length, key)) {
+        SpellingState& state = spellingState(*r.spellings, key);
+        state.compilerState = undecided ? CompilerState::undecided : CompilerState::undefined;
+        state.compilerLine = r.directiveLine;
+        addEvent(r, ReadingEventKind::undefine, r.directiveLine, name, length).undecided =
+            undecided;
+    } else if (!startsWithSg(name, length)) {
+        rememberName(r, name, length,
+                     NameFacts{undecided ? NameKnowledge::undecided : NameKnowledge::undefined, 0});
+    }
+}
+
+// #pragma push_macro("SG03") and pop_macro: the compiler's SG03 is then
+// no longer what this reading follows.
+void finishPragmaText(Reading& r, long long line, const char* text, std::size_t length) {
+    std::string_view body(text, length);
+    while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
+    const bool push = body.substr(0, 10) == "push_macro";
+    const bool pop = body.substr(0, 9) == "pop_macro";
+    if (!push && !pop) return;
+    const std::size_t open = body.find('"');
+    if (open == std::string_view::npos) return;
+    std::size_t start = open + 1;
+    std::size_t close = body.find('"', start);
+    // Within _Pragma("...") the quotes of the name are escaped.
+    if (start < body.size() && body[start] == '\\') {
+        ++start;
+        close = body.find('\\', start);
+    }
+    if (close == std::string_view::npos) return;
+    const char* name = body.data() + start;
+    const std::size_t nameSize = close - start;
+    if (!startsWithSg(name, nameSize)) return;
+    addEvent(r, ReadingEventKind::pragmaMacro, line, name, nameSize);
+    SpellingKey key{};
+    if (pop && spellingKeyOf(name, nameSize, key)) {
+        SpellingState& state = spellingState(*r.spellings, key);
+        state.compilerState = CompilerState::undecided;
+        state.compilerLine = line;
+    }
+}
+
+void finishDirective(Reading& r) {
+    const DirectiveKind kind = directiveKindOf(r);
+    ++r.directiveCount;
+    settleIncludeGuard(r, kind);
+    if (r.directiveAtHash && kind != DirectiveKind::define)
+        r.hashFacts[static_cast<std::size_t>(r.directiveLine) % kHashFactsKept].directive =
+            HashDirective::other;
+    const Region region = r.directiveRegion;
+    switch (kind) {
+    case DirectiveKind::ifAny:
+    case DirectiveKind::ifdef:
+    case DirectiveKind::ifndef: openConditional(r, kind); return;
+    case DirectiveKind::elif:
+    case DirectiveKind::elifdef:
+    case DirectiveKind::elifndef:
+    case DirectiveKind::elseBranch: nextBranch(r, kind); return;
+    case DirectiveKind::endif: closeConditional(r); return;
+    case DirectiveKind::define: finishDefine(r, region); return;
+    case DirectiveKind::undef:
+        if (region != Region::skipped) finishUndef(r, region);
+        return;
+    case DirectiveKind::pragma:
+        if (region != Region::skipped)
+            finishPragmaText(r, r.directiveLine, r.body, r.bodyLength);
+        return;
+    case DirectiveKind::other: return;
+    }
+}
+
+// ---- The compiler's tokens ----
+
+void appendToBody(Reading& r, unsigned char c) {
+    if (r.bodyLength == kBodyKept) {
+        r.bodyLong = true;
+        return;
+    }
+    r.body[r.bodyLength++] = static_cast<char>(c == 0 ? ' ' : c);
+}
+
+void bodyCharacter(Reading& r, unsigned char c) {
+    if (r.spacePending && r.bodyLength > 0) appendToBody(r, ' ');
+    r.spacePending = false;
+    appendToBody(r, c);
+}
+
+void endDirectiveName(Reading& r) {
+    if (r.lexState == kDirectiveName && r.directiveNameLength > 0) r.lexState = kDirectiveBody;
+}
+
+// A blank, or a comment, which the compiler reads as a blank.
+void codeBlank(Reading& r) {
+    endDirectiveName(r);
+    if (r.lexState == kDirectiveBody) r.spacePending = true;
+}
+
+// A character of a token.
+void codeToken(Reading& r, unsigned char c) {
+    switch (r.lexState) {
+    case kLineStart: r.lexState = kText; return;
+    case kText: return;
+    case kDirectiveName:
+        if (isIdentifierCharacter(c)) {
+            if (r.directiveNameLength < sizeof r.directiveName)
+                r.directiveName[r.directiveNameLength++] = static_cast<char>(c);
+            else
+                r.directiveNameLong = true;
+            return;
+        }
+        r.lexState = kDirectiveBody;
+        bodyCharacter(r, c);
+        return;
+    case kDirectiveBody: bodyCharacter(r, c); return;
+    }
+}
+
+void startDirective(Reading& r, bool digraph, bool atHash) {
+    const RegionAt region = currentRegion(r);
+    r.lexState = kDirectiveName;
+    r.directiveLine = r.line;
+    r.directiveAtHash = atHash;
+    r.directiveDigraph = digraph;
+    r.directiveRegion = region.region;
+    r.directiveNameLength = 0;
+    r.directiveNameLong = false;
+    r.bodyLength = 0;
+    r.bodyLong = false;
+    r.spacePending = false;
+    r.directiveMissed = MissedBecause::nothing;
+    if (atHash || digraph || r.afterCtrlZ) return;
+    if (r.conversionHashSeen)
+        r.directiveMissed =
+            r.loneCrAfterHash ? MissedBecause::loneCarriageReturn : MissedBecause::earlierHash;
+    else if (r.position - r.lineStart >= static_cast<long long>(kKeptLineLength))
+        r.directiveMissed = MissedBecause::pastKeptCharacters;
+}
+
+// What the compiler makes of the '#' that the conversion takes, before the
+// '#' itself is read.
+void recordHash(Reading& r) {
+    HashFacts facts{r.line, HashContext::notFirst, 0, HashDirective::unknown};
+    const RegionAt region = currentRegion(r);
+    if (r.within == kBlockComment || r.within == kLineComment) {
+        facts.context = HashContext::comment;
+        facts.contextLine = r.commentLine;
+    } else if (region.region == Region::skipped) {
+        facts.context = HashContext::skipped;
+        facts.contextLine = region.line;
+    } else if (region.region == Region::undecided) {
+        facts.context = HashContext::undecided;
+        facts.contextLine = region.line;
+    } else if (r.within == kCode && r.lexState == kLineStart) {
+        facts.context = HashContext::directive;
+    }
+    r.hashFacts[static_cast<std::size_t>(r.line) % kHashFactsKept] = facts;
+}
+
+// The raw bytes just before the one at position, as far as they are still
+// at hand: up to count of them, the last at out[count - 1]; returns how many.
+std::size_t bytesBefore(const Reading& r, long long position, char* out, std::size_t count) {
+    std::size_t got = 0;
+    for (std::size_t back = count; back > 0; --back) {
+        const long long at = position - static_cast<long long>(back);
+        if (at < 0) continue;
+        if (at >= r.blockStart) {
+            out[got++] = r.buffer[at - r.blockStart];
+        } else if (r.blockStart - at <= static_cast<long long>(sizeof r.previousTail)) {
+            out[got++] = r.previousTail[sizeof r.previousTail - (r.blockStart - at)];
+        }
+    }
+    return got;
+}
+
+// Whether the quote at the current position begins a raw string literal
+// (R"...", and u8R, uR, UR, LR), which GCC reads and Clang does not.
+bool opensRawString(const Reading& r) {
+    char before[4];
+    const std::size_t got = bytesBefore(r, r.position, before, sizeof before);
+    const std::string_view text(before, got);
+    for (std::string_view prefix : {"u8R", "uR", "UR", "LR", "R"}) {
+        if (text.size() < prefix.size() || text.substr(text.size() - prefix.size()) != prefix)
+            continue;
+        const std::size_t rest = text.size() - prefix.size();
+        return rest == 0 || !isIdentifierCharacter(static_cast<unsigned char>(text[rest - 1]));
+    }
+    return false;
+}
+
+// Whether the quote at the current position follows "_Pragma(".
+bool followsPragmaOperator(const Reading& r) {
+    char before[16];
+    const std::size_t got = bytesBefore(r, r.position, before, sizeof before);
+    std::string_view text(before, got);
+    auto dropBlanks = [&] {
+        while (!text.empty() && isBlank(static_cast<unsigned char>(text.back())))
+            text.remove_suffix(1);
+    };
+    dropBlanks();
+    if (text.empty() || text.back() != '(') return false;
+    text.remove_suffix(1);
+    dropBlanks();
+    return text.size() >= 7 && text.substr(text.size() - 7) == "_Pragma";
+}
+
+void openLiteral(Reading& r, unsigned char quote) {
+    const bool inText = r.lexState == kLineStart || r.lexState == kText;
+    codeToken(r, quote);
+    r.within = kLiteral;
+    r.quote = static_cast<char>(quote);
+    r.escapePending = false;
+    if (quote == '"' && opensRawString(r)) {
+        addEvent(r, ReadingEventKind::readOtherwise, r.line, "R\"", 2);
+        r.rawString = true;
+        r.rawReadingDelimiter = true;
+        r.rawDelimiterLength = 0;
+        r.rawMatched = 0;
+        return;
+    }
+    r.pragmaString = inText && quote == '"' && currentRegion(r).region != Region::skipped &&
+                     followsPragmaOperator(r);
+    r.pragmaLength = 0;
+    r.pragmaLine = r.line;
+}
+
+void closeLiteral(Reading& r) {
+    r.within = kCode;
+    if (r.pragmaString) finishPragmaText(r, r.pragmaLine, r.pragmaText, r.pragmaLength);
+    r.pragmaString = false;
+}
+
+// A raw string ends at )delimiter" and nowhere else: no escape, no line end.
+void lexInRawString(Reading& r, unsigned char c) {
+    if (r.rawReadingDelimiter) {
+        if (c == '(')
+            r.rawReadingDelimiter = false;
+        else if (r.rawDelimiterLength < sizeof r.rawDelimiter)
+            r.rawDelimiter[r.rawDelimiterLength++] = static_cast<char>(c);
+        return;
+    }
+    // The terminator: ')', the delimiter, '"'.
+    const std::size_t length = r.rawDelimiterLength;
+    const char expected = r.rawMatched == 0        ? ')'
+                          : r.rawMatched <= length ? r.rawDelimiter[r.rawMatched - 1]
+                                                   : '"';
+    if (c == static_cast<unsigned char>(expected)) {
+        if (++r.rawMatched == length + 2) {
+            r.rawString = false;
+            closeLiteral(r);
+        }
+        return;
+    }
+    r.rawMatched = c == ')' ? 1 : 0;
+}
+
+void lexInLiteral(Reading& r, unsigned char c) {
+    if (r.rawString) return lexInRawString(r, c);
+    if (r.lexState == kDirectiveName || r.lexState == kDirectiveBody) appendToBody(r, c);
+    if (r.pragmaString && r.pragmaLength < sizeof r.pragmaText)
+        r.pragmaText[r.pragmaLength++] = static_cast<char>(c);
+    if (r.escapePending) {
+        r.escapePending = false;
+        return;
+    }
+    if (c == '\\')
+        r.escapePending = true;
+    else if (c == static_cast<unsigned char>(r.quote))
+        closeLiteral(r);
+}
+
+void lexInBlockComment(Reading& r, unsigned char c) {
+    if (r.starPending && c == '/') {
+        r.within = kCode;
+        r.starPending = false;
+        return;
+    }
+    r.starPending = c == '*';
+}
+
+void lexCode(Reading& r, unsigned char c, bool atHash) {
+    if (r.slashPending) {
+        r.slashPending = false;
+        if (c == '*' || c == '/') {
+            r.within = c == '*' ? kBlockComment : kLineComment;
+            r.starPending = false;
+            codeBlank(r);
+            return;
+        }
+        codeToken(r, '/');
+    }
+    if (r.percentPending) {
+        r.percentPending = false;
+        if (c == ':') return startDirective(r, true, false);
+        codeToken(r, '%');
+    }
+    if (atHash) recordHash(r);
+    if (c == '/') {
+        r.slashPending = true;
+        r.commentLine = r.line;
+        return;
+    }
+    if (isBlank(c)) return codeBlank(r);
+    if (r.lexState == kLineStart) {
+        if (c == '#') return startDirective(r, false, atHash);
+        if (c == '%') {
+            r.percentPending = true;
+            return;
+        }
+    }
+    if (c == '"' || c == '\'') return openLiteral(r, c);
+    codeToken(r, c);
+}
+
+void lex(Reading& r, unsigned char c, bool atHash) {
+    switch (r.within) {
+    case kCode: return lexCode(r, c, atHash);
+    case kBlockComment:
+    case kLineComment:
+    case kLiteral: break;
+    }
+    if (atHash) recordHash(r);
+    if (r.within == kBlockComment) return lexInBlockComment(r, c);
+    if (r.within == kLiteral) return lexInLiteral(r, c);
+}
+
+// The end of a line for the compiler, unless a block comment (or a raw
+// string) goes on over it.
+void endLogicalLine(Reading& r) {
+    if (r.within == kBlockComment) return;
+    if (r.within == kLiteral && r.rawString) return;
+    if (r.within == kLiteral) closeLiteral(r);  // an unterminated literal ends here
+    r.within = kCode;
+    if (r.slashPending) {
+        r.slashPending = false;
+        codeToken(r, '/');
+    }
+    if (r.percentPending) {
+        r.percentPending = false;
+        codeToken(r, '%');
+    }
+    if (r.lexState == kDirectiveName || r.lexState == kDirectiveBody) finishDirective(r);
+    r.lexState = kLineStart;
+}
+
+// A backslash and the blanks after it turned out not to end the line.
+void releaseBackslash(Reading& r) {
+    r.backslashPending = false;
+    lex(r, '\\', false);
+    for (long long i = 0; i < r.backslashBlanks; ++i) lex(r, ' ', false);
+}
+
+// A line end for the compiler (LF, CR or CR LF): a line splice when a
+// backslash stands before it.
+void compilerLineEnd(Reading& r) {
+    if (r.backslashPending) {
+        r.backslashPending = false;
+        // GCC takes a NUL among the blanks for a blank, Clang does not.
+        if (r.nulInBlanks) addEvent(r, ReadingEventKind::readOtherwise, r.line, "\\", 1);
+        return;
+    }
+    endLogicalLine(r);
+}
+
+void endConversionLine(Reading& r) {
+    ++r.line;
+    r.lineStart = r.position + 1;
+    r.conversionHashTaken = r.afterCtrlZ;
+    r.conversionHashSeen = false;
+    r.loneCrAfterHash = false;
+}
+
+// Whether c, which is no line end, is the '#' that the conversion takes on
+// its line: the first, within the characters kept, before any NUL.
+bool takeConversionByte(Reading& r, unsigned char c) {
+    if (r.afterCtrlZ) return false;
+    if (c == kCtrlZ) {
+        r.afterCtrlZ = true;
+        r.conversionHashTaken = true;
+        return false;
+    }
+    if (c == 0) {
+        r.conversionHashTaken = true;  // the grammar stops at a NUL
+        return false;
+    }
+    if (c != '#' || r.conversionHashTaken) return false;
+    r.conversionHashTaken = true;
+    if (r.position - r.lineStart >= static_cast<long long>(kKeptLineLength)) return false;
+    r.conversionHashSeen = true;
+    return true;
+}
+
+// A byte order mark at the very start is nothing to the compiler: returns
+// true when c is part of it.
+bool takeByteOrderMark(Reading& r, unsigned char c) {
+    if (r.position < 3 && r.byteOrderMarkMatched == r.position &&
+        c == kByteOrderMark[r.position]) {
+        r.byteOrderMarkMatched = r.position == 2 ? 4 : r.byteOrderMarkMatched + 1;
+        return true;
+    }
+    // Not a mark after all: what looked like its beginning is text.
+    const int matched = r.byteOrderMarkMatched;
+    r.byteOrderMarkMatched = 4;
+    for (int i = 0; i < matched; ++i) lex(r, kByteOrderMark[i], false);
+    return false;
+}
+
+void step(Reading& r, unsigned char c) {
+    if (r.byteOrderMarkMatched < 4 && takeByteOrderMark(r, c)) return;
+    if (c == '\n') {
+        // A CR right before ended the compiler's line already.
+        if (!r.carriageReturnPending) compilerLineEnd(r);
+        r.carriageReturnPending = false;
+        endConversionLine(r);
+        return;
+    }
+    if (r.carriageReturnPending) {
+        r.carriageReturnPending = false;
+        if (r.conversionHashSeen) r.loneCrAfterHash = true;
+    }
+    if (c == '\r') {
+        r.carriageReturnPending = true;
+        compilerLineEnd(r);
+        return;
+    }
+    const bool atHash = takeConversionByte(r, c);
+    if (r.backslashPending) {
+        if (isBlank(c)) {
+            ++r.backslashBlanks;
+            if (c == 0) r.nulInBlanks = true;
+            return;
+        }
+        releaseBackslash(r);
+    }
+    if (c == '\\') {
+        r.backslashPending = true;
+        r.backslashBlanks = 0;
+        r.nulInBlanks = false;
+        return;
+    }
+    lex(r, c, atHash);
+}
+
+// The table of bytes that the reading may pass over where it stands, or
+// nullptr when the next byte must be stepped.
+const bool* quietTable(const Reading& r) {
+    if (r.backslashPending || r.carriageReturnPending || r.slashPending || r.percentPending ||
+        r.byteOrderMarkMatched < 4)
+        return nullptr;
+    switch (r.within) {
+    case kBlockComment: return r.starPending ? nullptr : kQuietBytes.blockComment;
+    case kLineComment: return kQuietBytes.lineComment;
+    case kLiteral:
+        if (r.rawString || r.pragmaString || r.escapePending || r.lexState >= kDirectiveName)
+            return nullptr;
+        return kQuietBytes.literal;
+    case kCode: break;
+    }
+    if (r.lexState == kText) return kQuietBytes.text;
+    if (r.lexState == kLineStart) return kQuietBytes.lineStart;
+    return nullptr;
+}
+
+// Follows the buffered bytes, up to the end of line throughLine.
+void follow(Reading& r, long long throughLine) {
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(r.buffer);
+    while (r.next < r.end && r.line <= throughLine) {
+        if (const bool* quiet = quietTable(r)) {
+            std::size_t next = r.next;
+            while (next < r.end && quiet[bytes[next]]) ++next;
+            r.next = next;
+            if (next == r.end) break;
+        }
+        r.position = r.blockStart + static_cast<long long>(r.next);
+        step(r, bytes[r.next++]);
+    }
+}
+
+// Takes the next block of raw bytes into the buffer, which has been followed
+// to its end.
+void takeBlock(Reading& r, const char* bytes, std::size_t count) {
+    const std::size_t tail = std::min(r.end, sizeof r.previousTail);
+    char kept[sizeof r.previousTail];
+    std::memcpy(kept, r.previousTail, sizeof kept);
+    // The last bytes before the new block: the old tail shifted, then the
+    // old block's end.
+    std::memmove(r.previousTail, kept + tail, sizeof kept - tail);
+    std::memcpy(r.previousTail + sizeof kept - tail, r.buffer + r.end - tail, tail);
+    r.blockStart += static_cast<long long>(r.end);
+    std::memcpy(r.buffer, bytes, count);
+    r.next = 0;
+    r.end = count;
+}
+
+ReadStatus readThrough(void* context, char* buffer, std::size_t capacity, std::size_t& count) {
+    Reading& r = *static_cast<Reading*>(context);
+    follow(r, std::numeric_limits<long long>::max());  // the whole buffer
+    count = 0;
+    if (r.sourceEnded) return r.failure;
+    const ReadStatus status =
+        r.inner.read(r.inner.context, buffer, std::min(capacity, sizeof r.buffer), count);
+    if (status == ReadStatus::ok) {
+        takeBlock(r, buffer, count);
+    } else {
+        r.sourceEnded = true;
+        r.failure = status;
+    }
+    return status;
+}
+
+bool cannotRewind(void*) { return false; }
+
+}  // namespace
+
+void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTable& spellings) {
+    CompilerReading& r = reading;
+    r.inner = inner;
+    r.spellings = &spellings;
+    r.next = r.end = 0;
+    r.blockStart = 0;
+    std::memset(r.previousTail, 0, sizeof r.previousTail);
+    r.sourceEnded = false;
+    r.failure = ReadStatus::end;
+    r.line = 1;
+    r.lineStart = 0;
+    r.position = 0;
+    r.afterCtrlZ = r.conversionHashTaken = r.conversionHashSeen = r.loneCrAfterHash = false;
+    r.carriageReturnPending = false;
+    r.backslashPending = r.nulInBlanks = false;
+    r.backslashBlanks = 0;
+    r.byteOrderMarkMatched = 0;
+    r.lexState = kLineStart;
+    r.within = kCode;
+    r.slashPending = r.starPending = r.percentPending = r.escapePending = false;
+    r.quote = '"';
+    r.commentLine = 0;
+    r.rawString = r.rawReadingDelimiter = r.pragmaString = false;
+    r.rawDelimiterLength = r.rawMatched = r.pragmaLength = 0;
+    r.pragmaLine = 0;
+    r.finished = false;
+    r.directiveLine = 0;
+    r.directiveAtHash = r.directiveDigraph = false;
+    r.directiveMissed = MissedBecause::nothing;
+    r.directiveRegion = Region::active;
+    r.directiveNameLength = r.bodyLength = 0;
+    r.directiveNameLong = r.bodyLong = r.spacePending = false;
+    r.directiveCount = 0;
+    r.depth = r.excessDepth = 0;
+    r.excessLine = r.excessRegionLine = 0;
+    r.excessRegion = Region::active;
+    r.names.reset();
+    r.namesUsed = 0;
+    for (HashFacts& facts : r.hashFacts) facts.line = 0;
+    r.events.clear();
+}
+
+ByteSource readingSource(CompilerReading& reading) {
+    return ByteSource{&reading, readThrough, cannotRewind};
+}
+
+void advanceReading(CompilerReading& reading, long long line) { follow(reading, line); }
+
+ReadStatus finishReading(CompilerReading& reading) {
+    CompilerReading& r = reading;
+    const long long everything = std::numeric_limits<long long>::max();
+    follow(r, everything);
+    while (!r.sourceEnded) {
+        // Read on where the conversion stopped (a Ctrl-Z): the compiler
+        // reads to the end of the file.
+        std::size_t count = 0;
+        char* const block = r.buffer;
+        takeBlock(r, block, 0);
+        const ReadStatus status = r.inner.read(r.inner.context, block, sizeof r.buffer, count);
+        if (status != ReadStatus::ok) {
+            r.sourceEnded = true;
+            r.failure = status;
+            break;
+        }
+        r.end = count;
+        follow(r, everything);
+    }
+    // The end of the file ends whatever is still open on its last line.
+    r.position = r.blockStart + static_cast<long long>(r.end);
+    if (r.byteOrderMarkMatched < 4) takeByteOrderMark(r, '\n');
+    if (r.backslashPending) releaseBackslash(r);
+    if (!r.carriageReturnPending) endLogicalLine(r);
+    r.finished = true;
+    return r.failure;
+}
+
+long long settledLine(const CompilerReading& reading) {
+    const CompilerReading& r = reading;
+    if (r.finished) return std::numeric_limits<long long>::max();
+    long long settled = r.line - 1;
+    if (r.lexState == kDirectiveName || r.lexState == kDirectiveBody)
+        settled = std::min(settled, r.directiveLine - 1);
+    return settled;
+}
+
+const HashFacts* hashFactsOf(const CompilerReading& reading, long long line) {
+    const HashFacts& facts = reading.hashFacts[static_cast<std::size_t>(line) % kHashFactsKept];
+    return facts.line == line ? &facts : nullptr;
+}

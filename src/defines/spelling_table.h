@@ -1,0 +1,95 @@
+#pragma once
+// What the compiler and the conversion each make of every name that the
+// grammar can take: "SG" and two or three digits (1,100 spellings of a
+// signal group: SG03 and SG003 are one group, but two names to the
+// compiler), each with an underscore and one or two digits (110 spellings
+// of a detector). The spellings are bounded, so a fixed table holds them
+// whatever the header; a group's detectors get their room when the first of
+// them is met, so that a header of a few defines touches a few pages only.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+constexpr int kGroupSpellings = 1100;     // SG00 to SG99, SG000 to SG999
+constexpr int kDetectorSpellings = 110;  // _0 to _9, _00 to _99
+
+// Where one spelling stands in the table.
+struct SpellingKey {
+    int group;     // 0 to kGroupSpellings - 1
+    int detector;  // 0 to kDetectorSpellings - 1, or -1 for the signal group itself
+};
+
+// The key of name (length characters, not NUL-terminated) when it is a
+// spelling of the grammar's: false for any other name.
+bool spellingKeyOf(const char* name, size_t length, SpellingKey& key);
+
+// Writes the spelling of key to out (at least 9 characters of room, NUL
+// included).
+void spellKey(const SpellingKey& key, char* out);
+
+// The numbers that a key stands for.
+int groupNumberOf(const SpellingKey& key);
+int detectorNumberOf(const SpellingKey& key);
+
+// What the compiler's reading of the header has made of a name.
+enum class CompilerState : std::uint8_t {
+    none,       // never defined by the header
+    defined,    // defined: its value as the flags say
+    undefined,  // defined and forgotten again (#undef)
+    undecided,  // defined or forgotten under a condition the header does not decide
+};
+
+struct SpellingState {
+    long long compilerLine;  // where the compiler last defined or forgot it
+    long long convLine;      // where the conversion last converted it; 0: never
+    std::int32_t compilerNumber;  // the value, when it is an integer in range
+    std::int16_t convIndex;       // the index the conversion last gave it
+    CompilerState compilerState;
+    std::uint8_t flags;
+};
+
+// SpellingState::flags
+constexpr std::uint8_t kReported = 1;       // a finding named it: not compared at the end
+constexpr std::uint8_t kIntegerValue = 2;   // the compiler's value is one integer constant
+constexpr std::uint8_t kPlainInteger = 4;   // without a suffix, usable in #if
+constexpr std::uint8_t kNumberInRange = 8;  // compilerNumber holds the value whole
+
+struct SpellingBlock;  // one group spelling and its detector spellings
+
+struct SpellingTable {
+    // By group key; empty until the group or one of its detectors is touched.
+    std::unique_ptr<std::unique_ptr<SpellingBlock>[]> blocks;
+};
+
+void initSpellingTable(SpellingTable& table);
+
+// The state of key, made when it is first asked for.
+SpellingState& spellingState(SpellingTable& table, const SpellingKey& key);
+
+// The state of key, or nullptr when it was never touched.
+const SpellingState* findSpellingState(const SpellingTable& table, const SpellingKey& key);
+
+// Calls visit(key, state) for every spelling touched, in no particular order.
+template <typename Visit>
+void forEachSpelling(const SpellingTable& table, Visit visit);
+
+// ---- implementation of the template ----
+
+struct SpellingBlock {
+    SpellingState group;
+    SpellingState detectors[kDetectorSpellings];
+    bool detectorTouched[kDetectorSpellings];
+};
+
+template <typename Visit>
+void forEachSpelling(const SpellingTable& table, Visit visit) {
+    for (int group = 0; group < kGroupSpellings; ++group) {
+        const SpellingBlock* block = table.blocks[static_cast<size_t>(group)].get();
+        if (block == nullptr) continue;
+        visit(SpellingKey{group, -1}, block->group);
+        for (int detector = 0; detector < kDetectorSpellings; ++detector)
+            if (block->detectorTouched[detector])
+                visit(SpellingKey{group, detector}, block->detectors[detector]);
+    }
+}
