@@ -300,9 +300,10 @@ bool startsIncludeGuard(Reading& r, DirectiveKind kind, Conditional& conditional
     return true;
 }
 
-// The directive after an include guard's #ifndef settles it.
-void settleIncludeGuard(Reading& r, DirectiveKind kind) {
-    if (r.directiveCount != 2 || r.depth == 0 || !r.conditionals[0].includeGuard) return;
+// The directive after an include guard's #ifndef settles it: returns true
+// when it turns out to be no guard.
+bool settleIncludeGuard(Reading& r, DirectiveKind kind) {
+    if (r.directiveCount != 2 || r.depth == 0 || !r.conditionals[0].includeGuard) return false;
     Conditional& guard = r.conditionals[0];
     guard.includeGuard = false;
     const char* name = nullptr;
@@ -310,13 +311,14 @@ void settleIncludeGuard(Reading& r, DirectiveKind kind) {
     if (kind == DirectiveKind::define && soleName(r, name, length) &&
         length == guard.guardName.length && length <= kNameKept &&
         std::memcmp(name, guard.guardName.text, length) == 0)
-        return;
+        return false;
     // No guard after all: its condition depends on the build.
     guard.taken = false;
     guard.region = Region::undecided;
     guard.regionLine = guard.line;
     guard.undecidedBefore = true;
     guard.undecidedLine = guard.line;
+    return true;
 }
 
 void openConditional(Reading& r, DirectiveKind kind) {
@@ -499,18 +501,11 @@ void finishPragmaText(Reading& r, long long line, const char* text, std::size_t 
     const bool push = body.substr(0, 10) == "push_macro";
     const bool pop = body.substr(0, 9) == "pop_macro";
     if (!push && !pop) return;
+    // The name between quotes (escaped ones within _Pragma("...")).
     const std::size_t open = body.find('"');
     if (open == std::string_view::npos) return;
-    std::size_t start = open + 1;
-    std::size_t close = body.find('"', start);
-    // Within _Pragma("...") the quotes of the name are escaped.
-    if (start < body.size() && body[start] == '\\') {
-        ++start;
-        close = body.find('\\', start);
-    }
-    if (close == std::string_view::npos) return;
-    const char* name = body.data() + start;
-    const std::size_t nameSize = close - start;
+    const char* name = body.data() + open + 1;
+    const std::size_t nameSize = nameLength(name, body.size() - open - 1);
     if (!startsWithSg(name, nameSize)) return;
     addEvent(r, ReadingEventKind::pragmaMacro, line, name, nameSize);
     SpellingKey key{};
@@ -524,7 +519,16 @@ void finishPragmaText(Reading& r, long long line, const char* text, std::size_t 
 void finishDirective(Reading& r) {
     const DirectiveKind kind = directiveKindOf(r);
     ++r.directiveCount;
-    settleIncludeGuard(r, kind);
+    if (settleIncludeGuard(r, kind) && r.depth == 1) {
+        // This very directive stands under the condition, which it did not
+        // seem to be when its '#' was read.
+        r.directiveRegion = Region::undecided;
+        HashFacts& facts = r.hashFacts[static_cast<std::size_t>(r.directiveLine) % kHashFactsKept];
+        if (r.directiveAtHash && facts.context == HashContext::directive) {
+            facts.context = HashContext::undecided;
+            facts.contextLine = r.conditionals[0].line;
+        }
+    }
     if (r.directiveAtHash && kind != DirectiveKind::define)
         r.hashFacts[static_cast<std::size_t>(r.directiveLine) % kHashFactsKept].directive =
             HashDirective::other;
