@@ -2,8 +2,9 @@
 // is malformed exactly when it gets a diagnostic, and that is one line of the
 // diagnostic form; the values lie within their ranges; text without a '#' put
 // in front of the line, or a blank and a comment put after it, changes
-// nothing; and a define written again in its plain form ("#define SG03_12 34")
-// reads back with the same values.
+// nothing; a define written again in its plain form ("#define SG03_12 34")
+// reads back with the same values; and the faster form of the grammar either
+// declines the line or classifies it exactly so.
 
 #include "defines/define_grammar.h"
 #include "fuzz_target.h"
@@ -65,6 +66,21 @@ void checkPlainForm(const Classified& line) {
     }
 }
 
+// The faster form reads a line as it stands in the input's block, up to its
+// line feed, with bytes to spare after it.
+void checkFastForm(const std::string& text, const Classified& line) {
+    const size_t lineFeed = text.find('\n');
+    if (lineFeed != text.size() - 1) return;  // it takes one whole line
+    std::string padded = text + std::string(kCommonDefinePadding, '\0');
+    DefineKind kind = DefineKind::ignored;
+    DefineEntry entry{-1, -1, -1};
+    if (!classifyCommonDefine(padded.c_str(), kind, entry)) return;
+    FUZZ_REQUIRE(kind == line.kind && line.messages.empty());
+    if (kind == DefineKind::signalGroup || kind == DefineKind::detector)
+        FUZZ_REQUIRE(entry.sgn == line.entry.sgn && entry.index == line.entry.index);
+    if (kind == DefineKind::detector) FUZZ_REQUIRE(entry.dtn == line.entry.dtn);
+}
+
 }  // namespace
 
 std::vector<std::string> inputsFromHeader(const std::string& header) {
@@ -84,13 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkDiagnostic(line);
 
     if (line.kind == DefineKind::signalGroup) {
-        FUZZ_REQUIRE(inRange(line.entry.sgn, 0, 999));
+        FUZZ_REQUIRE(inRange(line.entry.sgn, 0, kLargestSignalGroupNumber));
         FUZZ_REQUIRE(inRange(line.entry.index, 0, kLargestSignalGroupIndex));
     }
     if (line.kind == DefineKind::detector) {
-        FUZZ_REQUIRE(inRange(line.entry.sgn, 0, 999) && inRange(line.entry.dtn, 0, 99));
+        FUZZ_REQUIRE(inRange(line.entry.sgn, 0, kLargestSignalGroupNumber) &&
+                     inRange(line.entry.dtn, 0, kLargestDetectorNumber));
         FUZZ_REQUIRE(inRange(line.entry.index, 0, kLargestDetectorIndex));
     }
+    checkFastForm(text, line);
     // Whatever stands before the first '#' is skipped; a blank ends every
     // part of a define, so that what follows it cannot change the define.
     FUZZ_REQUIRE(sameClassification(classify("\t/* kruispunt 12 */ " + text), line));

@@ -4,6 +4,7 @@
 #include "io/messages.h"
 #include "io/text_output.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cstring>
@@ -81,16 +82,24 @@ inline char* appendText(char* out, const char* text, size_t length) {
     return out + length;
 }
 
-// The decimal text of a number from 0 to 999: its digits, padded to three,
-// and how many there are.
+// Every number that a statement writes, as the grammar lets it through:
+// signal group and detector numbers and indexes.
+constexpr int kLargestWrittenNumber =
+    std::max({kLargestSignalGroupNumber, kLargestDetectorNumber, kLargestSignalGroupIndex,
+              kLargestDetectorIndex});
+static_assert(kLargestWrittenNumber <= 999, "a number text holds three digits");
+constexpr std::size_t kNumberTexts = kLargestWrittenNumber + 1;
+
+// The decimal text of a number: its digits, padded to three, and how many
+// there are.
 struct DecimalText {
     char digits[3];
     unsigned char length;
 };
 
-constexpr std::array<DecimalText, 1000> makeDecimalTexts() {
-    std::array<DecimalText, 1000> texts{};
-    for (int value = 0; value < 1000; ++value) {
+constexpr std::array<DecimalText, kNumberTexts> makeDecimalTexts() {
+    std::array<DecimalText, kNumberTexts> texts{};
+    for (int value = 0; value < static_cast<int>(kNumberTexts); ++value) {
         DecimalText& text = texts[static_cast<size_t>(value)];
         const int hundreds = value / 100;
         const int tens = value / 10 % 10;
@@ -103,14 +112,13 @@ constexpr std::array<DecimalText, 1000> makeDecimalTexts() {
     return texts;
 }
 
-constexpr std::array<DecimalText, 1000> kDecimalTexts = makeDecimalTexts();
+constexpr std::array<DecimalText, kNumberTexts> kDecimalTexts = makeDecimalTexts();
 
-// Appends value in decimal. The grammar lets through nothing outside 0 to
-// 999 (signal group numbers and indexes), so a table holds every text; all
-// four bytes of an entry are copied in one move, and what follows the
-// digits is written over by the next append.
+// Appends value in decimal. The grammar lets through nothing that the table
+// does not hold; all four bytes of an entry are copied in one move, and what
+// follows the digits is written over by the next append.
 char* appendNumber(char* out, int value) {
-    assert(value >= 0 && value <= 999);
+    assert(value >= 0 && value <= kLargestWrittenNumber);
     const DecimalText& text = kDecimalTexts[static_cast<size_t>(value)];
     std::memcpy(out, &text, sizeof text);
     return out + text.length;
