@@ -63,6 +63,8 @@ TEST(HeaderReader, DefineThatRunsPastTheKeptCharactersIsAnError) {
          kCutMessage},
         {"other directive at the cut", std::string(last - 4, ' ') + "#include <x.h>\n",
          DefineKind::ignored, 0, ""},
+        {"#define and another character at the cut", std::string(last - 9, ' ') + "#define XG05 5\n",
+         DefineKind::ignored, 0, ""},
         // The value ends at the last kept character, or before a long rest.
         {"value ends at the limit", defineWithValueAt("SG03", last, "7"), DefineKind::signalGroup,
          7, ""},
@@ -90,6 +92,21 @@ TEST(HeaderReader, DefineThatRunsPastTheKeptCharactersIsAnError) {
             EXPECT_EQ(header.line.kind, DefineKind::signalGroup);
             EXPECT_EQ(header.next(), ReadStatus::end);
         }
+    }
+}
+
+TEST(HeaderReader, LineAfterACutLineIsJudgedWhole) {
+    // Read in place or copied, a short line after a cut one is no cut
+    // define: "#define SG03" gets the grammar's own diagnostic.
+    for (size_t chunkSize : {size_t{7}, kTextBlockSize}) {
+        SCOPED_TRACE(chunkSize);
+        ReaderOnMemory header("/*" + std::string(kKeptLineLength, '*') + "*/\n#define SG03\n",
+                              chunkSize);
+        ASSERT_EQ(header.next(), ReadStatus::ok);
+        ASSERT_EQ(header.next(), ReadStatus::ok);
+        EXPECT_EQ(header.line.kind, DefineKind::error);
+        EXPECT_EQ(header.messages.take(),
+                  "kruisdef.h (2) : Signaalgroepnr index minimaal een digit (vb. SG03   7)\n");
     }
 }
 
