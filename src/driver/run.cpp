@@ -91,9 +91,13 @@ PassResult runOnHeader(const CommandLine& commandLine) {
     RunInput input;
     input.name = commandLine.inputName;
     // Only --check reads the header once; the other modes read it again
-    // from its start, so a pipe is copied as it is read.
-    const bool readTwice = commandLine.mode != RunMode::check;
-    if (!openInputFile(input.name, readTwice, input.file)) return reportOpenFailure(input.name);
+    // from its start, so a pipe is copied as it is read: whole for --strict,
+    // whose two checks must see the same bytes, also where the conversion
+    // does not look (past a Ctrl-Z, far into a long line).
+    InputCopy copy = InputCopy::shortened;
+    if (commandLine.mode == RunMode::check) copy = InputCopy::none;
+    if (commandLine.mode == RunMode::strict) copy = InputCopy::whole;
+    if (!openInputFile(input.name, copy, input.file)) return reportOpenFailure(input.name);
     initTextInput(input.text, inputFileSource(input.file));
     PassResult result{};
     switch (commandLine.mode) {

@@ -7,14 +7,19 @@
 
 namespace {
 
-// Copies what was just read from the pipe, shortened, to the scratch copy.
+// Copies what was just read from the pipe (shortened, unless it is kept
+// whole) to the scratch copy.
 bool appendToCopy(InputFile& input, const char* bytes, size_t count) {
-    input.shortened.resize(shortenedCapacity(count));
-    char* const shortened = input.shortened.data();
-    const size_t length = shortenLongLines(input.shortening, bytes, count, shortened);
+    const char* copied = bytes;
+    size_t length = count;
+    if (!input.copyWhole) {
+        input.shortened.resize(shortenedCapacity(count));
+        length = shortenLongLines(input.shortening, bytes, count, input.shortened.data());
+        copied = input.shortened.data();
+    }
     // Unbuffered glibc streams may count a failed write as written: the
     // error indicator tells.
-    return std::fwrite(shortened, 1, length, input.copy) == length && !std::ferror(input.copy);
+    return std::fwrite(copied, 1, length, input.copy) == length && !std::ferror(input.copy);
 }
 
 ReadStatus readFromPipe(InputFile& input, char* buffer, size_t capacity, size_t& count) {
@@ -62,7 +67,7 @@ FILE* openInput(const char* path) {
 
 }  // namespace
 
-bool openInputFile(const char* path, bool readTwice, InputFile& input) {
+bool openInputFile(const char* path, InputCopy copy, InputFile& input) {
     input = InputFile{};
     input.file = openInput(path);
     if (input.file == nullptr) return false;
@@ -73,8 +78,9 @@ bool openInputFile(const char* path, bool readTwice, InputFile& input) {
     }
     // TextInput reads in blocks of its own; a second buffer would only copy.
     std::setvbuf(input.file, nullptr, _IONBF, 0);
-    if (type == FileType::other && readTwice) {
+    if (type == FileType::other && copy != InputCopy::none) {
         input.reading = InputReading::recording;
+        input.copyWhole = copy == InputCopy::whole;
         initLineShortening(input.shortening);
         input.copy = createScratchFile();
         if (input.copy == nullptr)

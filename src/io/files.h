@@ -20,11 +20,19 @@ enum class InputReading {
     beyondCopy,  // from the pipe again, after the copy: no more rewinds
 };
 
+// What is kept of an input that cannot seek, so that it can be read again.
+enum class InputCopy {
+    none,       // it is read once
+    shortened,  // what is read, but of a long line only what the reader keeps of it
+    whole,      // every byte read: a second reading sees what the first saw
+};
+
 // An open input header.
 struct InputFile {
     FILE* file;
     FILE* copy;  // the scratch copy, or nullptr
     InputReading reading;
+    bool copyWhole;               // the copy keeps every byte
     LineShortening shortening;    // what the copy leaves out of long lines
     std::vector<char> shortened;  // a read block as it goes into the copy
     bool copyFailed;              // the copy could not be created or written
@@ -32,10 +40,10 @@ struct InputFile {
 };
 
 // Opens path for reading ("-" is standard input): false when it is missing,
-// unreadable or a directory. When readTwice is set and the input cannot seek,
-// a scratch copy is made as it is read (see InputReading); when that copy
+// unreadable or a directory. When the input cannot seek and copy asks for
+// it, a scratch copy is made as it is read (see InputReading); when that copy
 // cannot even be created, the first read says so (ReadStatus::copyFailed).
-bool openInputFile(const char* path, bool readTwice, InputFile& input);
+bool openInputFile(const char* path, InputCopy copy, InputFile& input);
 
 // The ByteSource that reads input and rewinds it.
 ByteSource inputFileSource(InputFile& input);

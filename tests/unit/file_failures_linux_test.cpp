@@ -65,7 +65,8 @@ struct PipedHeader {
         close(ends[1]);
         if (written != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("short write");
         const std::string path = "/dev/fd/" + std::to_string(ends[0]);
-        if (!openInputFile(path.c_str(), true, file)) throw std::runtime_error("no open");
+        if (!openInputFile(path.c_str(), InputCopy::shortened, file))
+            throw std::runtime_error("no open");
         close(ends[0]);  // the input has a descriptor of its own
         initTextInput(text, inputFileSource(file));
     }
