@@ -3,7 +3,9 @@
 #include "io/messages.h"
 #include "platform/platform.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -12,51 +14,116 @@ const char kDefaultOutputLabel[] = "conv.c";
 
 bool isOption(const char* argument) { return argument[0] == '-' && argument[1] != '\0'; }
 bool is(const char* argument, const char* option) { return std::strcmp(argument, option) == 0; }
+bool startsWith(const char* argument, const char* prefix) {
+    return std::strncmp(argument, prefix, std::strlen(prefix)) == 0;
+}
 
+const char kFormatOption[] = "--format";
+const char kFormatPrefix[] = "--format=";
+
+// The options given, in the order they came.
 struct Options {
     RunMode informational = RunMode::convert;  // help or version, the first given
-    int modes = 0;                             // --check and --strict given
-    RunMode mode = RunMode::convert;
-    const char* unknown = nullptr;
+    bool check = false;
+    bool strict = false;
+    MessageForm form = MessageForm::classic;
+    UsageProblems problems{};
 };
 
-void takeOption(Options& options, const char* option) {
+bool isKnownOption(const char* argument) {
+    for (const char* option : {"--check", "--strict", "--help", "-h", "--version", kFormatOption})
+        if (is(argument, option)) return true;
+    return startsWith(argument, kFormatPrefix);
+}
+
+void takeFormat(Options& options, const char* value) {
+    if (is(value, "classic"))
+        options.form = MessageForm::classic;
+    else if (is(value, "gnu"))
+        options.form = MessageForm::gnu;
+    else if (is(value, "msvc"))
+        options.form = MessageForm::msvc;
+    else if (options.problems.badFormat == nullptr)
+        options.problems.badFormat = value;
+}
+
+// Takes the option at argv[next], and the value after "--format": returns
+// the index of the next argument.
+int takeOption(Options& options, int argc, char** argv, int next) {
+    const char* const option = argv[next++];
     if (is(option, "-h") || is(option, "--help") || is(option, "--version")) {
         if (options.informational == RunMode::convert)
             options.informational = is(option, "--version") ? RunMode::version : RunMode::help;
-    } else if (is(option, "--check") || is(option, "--strict")) {
-        ++options.modes;
-        options.mode = is(option, "--check") ? RunMode::check : RunMode::strict;
-    } else if (options.unknown == nullptr) {
-        options.unknown = option;
+    } else if (is(option, "--check")) {
+        options.check = true;
+    } else if (is(option, "--strict")) {
+        options.strict = true;
+    } else if (startsWith(option, kFormatPrefix)) {
+        takeFormat(options, option + sizeof kFormatPrefix - 1);
+    } else if (is(option, kFormatOption)) {
+        if (next < argc)
+            takeFormat(options, argv[next++]);
+        else
+            options.problems.formatWithoutValue = true;
+    } else if (options.problems.unknownOption == nullptr) {
+        options.problems.unknownOption = option;
     }
+    return next;
 }
 
-CommandLine usageError(const char* unknownOption, bool noArguments) {
-    return CommandLine{RunMode::usageError, nullptr, kDefaultOutputLabel, unknownOption,
-                       noArguments};
+RunMode modeOf(const Options& options, const char* inputPath) {
+    if (options.informational != RunMode::convert) return options.informational;
+    const UsageProblems& problems = options.problems;
+    if (problems.unknownOption != nullptr || problems.badFormat != nullptr ||
+        problems.formatWithoutValue || (options.check && options.strict) || inputPath == nullptr)
+        return RunMode::usageError;
+    if (options.check) return RunMode::check;
+    return options.strict ? RunMode::strict : RunMode::convert;
 }
 
 }  // namespace
 
 CommandLine parseCommandLine(int argc, char** argv) {
-    if (argc < 2) return usageError(nullptr, true);
+    CommandLine commandLine{RunMode::usageError, nullptr, kDefaultOutputLabel, MessageForm::classic,
+                            nullptr, UsageProblems{}};
+    if (argc < 2) {
+        commandLine.problems.noArguments = true;
+        return commandLine;
+    }
     Options options;
     int next = 1;
-    for (; next < argc && isOption(argv[next]); ++next) {
+    bool optionsEnded = false;
+    while (next < argc && isOption(argv[next])) {
         if (is(argv[next], "--")) {
             ++next;
+            optionsEnded = true;
             break;
         }
-        takeOption(options, argv[next]);
+        next = takeOption(options, argc, argv, next);
     }
-    // --help and --version answer whatever else stands.
-    if (options.informational != RunMode::convert)
-        return CommandLine{options.informational, nullptr, kDefaultOutputLabel, nullptr, false};
-    if (options.unknown != nullptr || options.modes > 1 || next >= argc)
-        return usageError(options.unknown, false);
-    const char* outputLabel = next + 1 < argc ? argv[next + 1] : kDefaultOutputLabel;
-    return CommandLine{options.mode, argv[next], outputLabel, nullptr, false};
+    if (next < argc) commandLine.inputPath = argv[next++];
+    // The two arguments after the input: options, then the label.
+    const char* label = nullptr;
+    for (const int end = next + 2; next < end && next < argc;) {
+        if (!optionsEnded && isKnownOption(argv[next])) {
+            next = takeOption(options, argc, argv, next);
+        } else if (label == nullptr) {
+            label = argv[next++];
+        } else {
+            break;
+        }
+    }
+    if (label != nullptr) commandLine.outputLabel = label;
+    if (next < argc) commandLine.firstIgnored = argv[next];
+    options.problems.checkAndStrict = options.check && options.strict;
+    options.problems.inputMissing = commandLine.inputPath == nullptr;
+    commandLine.mode = modeOf(options, commandLine.inputPath);
+    commandLine.messageForm = options.form;
+    commandLine.problems = options.problems;
+    if (commandLine.mode != RunMode::convert && commandLine.mode != RunMode::check &&
+        commandLine.mode != RunMode::strict)
+        commandLine.inputPath = nullptr;
+    return commandLine;
 }
 
 void writeHelp() {
@@ -71,7 +138,7 @@ void writeHelp() {
         "conv.c in de huidige map.\n"
         "\n"
         "Gebruik:\n"
-        "  %s [--check | --strict] [--] <invoer> [<uitvoer>]\n"
+        "  %s [--check | --strict] [--format=VORM] [--] <invoer> [<uitvoer>]\n"
         "  %s --help\n"
         "  %s --version\n"
         "\n"
@@ -84,9 +151,12 @@ void writeHelp() {
         "               signaalgroepen, detectoren en indexen, defines die niet\n"
         "               gelezen worden\n"
         "  --strict     controleer eerst als --check; zet alleen een foutloze header om\n"
+        "  --format=VORM\n"
+        "               de vorm van de meldingen: classic (standaard), gnu\n"
+        "               (bestand:regel: error: ...) of msvc (bestand(regel): error TS...)\n"
         "  --           einde van de opties (voor een invoer die met - begint)\n"
         "  -h, --help   toon deze tekst\n"
-        "  --version    toon het versienummer\n"
+        "  --version    toon het versienummer en de licentie\n"
         "\n"
         "Exitstatus:\n"
         "  0            omgezet zonder fouten; bij --check: niets gevonden\n"
@@ -98,11 +168,43 @@ void writeHelp() {
         name.c_str(), name.c_str(), name.c_str(), name.c_str()));
 }
 
-void writeVersion() { writeMessage("tabelsmid " TABELSMID_VERSION "\n"); }
+void writeVersion() {
+    writeMessage("tabelsmid " TABELSMID_VERSION "\n"
+                 "Copyright (c) 2026 the tabelsmid developers\n"
+                 "License MIT: see the LICENSE file.\n"
+                 "This is free software: you are free to change and redistribute it.\n"
+                 "There is NO WARRANTY, to the extent permitted by law.\n");
+}
+
+namespace {
+
+bool fileExists(const char* path) {
+    if (FILE* file = std::fopen(path, "rb")) {
+        std::fclose(file);
+        return true;
+    }
+    return false;
+}
+
+// What is wrong with the arguments, one line each, on standard error.
+void explainUsageError(const UsageProblems& problems) {
+    if (problems.checkAndStrict) writeErrorLine("Tabelsmid: --check en --strict gaan niet samen\n");
+    if (problems.badFormat != nullptr || problems.formatWithoutValue)
+        writeErrorLine("Tabelsmid: --format kent classic, gnu en msvc\n");
+    if (problems.inputMissing) writeErrorLine("Tabelsmid: de invoer ontbreekt\n");
+    if (problems.unknownOption != nullptr && fileExists(problems.unknownOption))
+        writeErrorLine("Tabelsmid: gebruik -- voor een invoer die met - begint\n");
+    const std::string seeHelp =
+        formatMessage("Tabelsmid: zie %s --help\n", std::string(programName()).c_str());
+    writeErrorLine(seeHelp.c_str());
+}
+
+}  // namespace
 
 void answerUsageError(const CommandLine& commandLine) {
-    if (commandLine.unknownOption != nullptr)
-        writeMessage(formatMessage("Onbekende optie: %s\n", commandLine.unknownOption));
+    const UsageProblems& problems = commandLine.problems;
+    if (problems.unknownOption != nullptr)
+        writeMessage(formatMessage("Onbekende optie: %s\n", problems.unknownOption));
     writeMessage("TABELSMID.EXE  versie " TABELSMID_VERSION "\n");
     writeMessage("Genereer het blok, signaalgroep en detectornummer conversie bestand\n");
     writeMessage("\n");
@@ -110,6 +212,7 @@ void answerUsageError(const CommandLine& commandLine) {
     writeMessage("voorbeeld : TABELSMID KRUISDEF.H CONV.C\n");
     // Only the double-clicked program, which has no console to read, gets a
     // box (where the system has one).
-    if (commandLine.noArguments && showMessageBox("opstart parameter verkeerd\n")) return;
+    if (problems.noArguments && showMessageBox("opstart parameter verkeerd\n")) return;
     writeErrorLine("Tabelsmid: opstart parameter verkeerd\n");
+    if (!problems.noArguments) explainUsageError(problems);
 }

@@ -1,14 +1,19 @@
 #pragma once
 // The command line:
 //
-//   tabelsmid [--check | --strict] [--] <invoer> [<uitvoer>]
+//   tabelsmid [--check | --strict] [--format=classic|gnu|msvc] [--] <invoer> [<uitvoer>]
 //   tabelsmid --help
 //   tabelsmid --version
 //
-// An argument is an option only when it comes before the input and begins
-// with '-'; a lone "-" is never an option but names standard input, and
-// "--" ends the options. So every call of the form
-// "tabelsmid <invoer> <uitvoer>" means what it always meant.
+// Before the input, an argument that begins with '-' is an option; a lone
+// "-" is never an option but names standard input, and "--" ends the
+// options. Of the two arguments after the input, one that is exactly a
+// known option is that option (unless "--" stood before the input: then
+// nothing after it is); the first other one is the label of conv.c in
+// messages. So every call "tabelsmid <invoer> <uitvoer>" means what it
+// always meant, and "tabelsmid kruisdef.h --check" checks.
+
+#include "io/messages.h"
 
 // What the tool was asked to do.
 enum class RunMode {
@@ -16,16 +21,27 @@ enum class RunMode {
     check,       // judge the whole header, write nothing
     strict,      // judge the whole header, and convert only a clean one
     help,        // the usage for a person at a terminal
-    version,     // the version number
+    version,     // the version and licence
     usageError,  // the arguments do not make a call
+};
+
+// Why the arguments make no call; each may hold together with the others.
+struct UsageProblems {
+    bool noArguments;           // none at all: the program was double-clicked
+    const char* unknownOption;  // the first one, or nullptr
+    bool checkAndStrict;
+    const char* badFormat;      // the first value of --format that is none, or nullptr
+    bool formatWithoutValue;
+    bool inputMissing;
 };
 
 struct CommandLine {
     RunMode mode;
-    const char* inputName;      // with convert, check and strict
+    const char* inputPath;      // with convert, check and strict; "-" is standard input
     const char* outputLabel;    // the name of conv.c in messages
-    const char* unknownOption;  // the first one, or nullptr
-    bool noArguments;           // usageError of a call without any argument
+    MessageForm messageForm;
+    const char* firstIgnored;   // the first argument after the label, or nullptr
+    UsageProblems problems;     // with usageError
 };
 
 // Reads argc/argv (the program name first).
@@ -34,11 +50,12 @@ CommandLine parseCommandLine(int argc, char** argv);
 // Writes the usage for --help to standard output.
 void writeHelp();
 
-// Writes the version line for --version to standard output.
+// Writes the version and licence for --version to standard output.
 void writeVersion();
 
 // Answers a call whose arguments do not make one: the banner and usage text
 // on standard output (after the unknown option, if there was one), then the
 // usage error: in a message box on Windows when there were no arguments at
-// all (the program was started by a double click), else on standard error.
+// all (the program was started by a double click), else on standard error,
+// with what is wrong.
 void answerUsageError(const CommandLine& commandLine);

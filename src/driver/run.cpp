@@ -10,11 +10,17 @@
 #include "io/text_output.h"
 #include "tables/table_fill.h"
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 // The file the conversion appends to, always in the working directory; the
 // output label only names it in messages.
 const char kOutputFileName[] = "conv.c";
+
+// How messages name a header read from standard input ("-").
+const char kStandardInputName[] = "(standaardinvoer)";
 
 // The header of a run, open, and how messages name it.
 struct RunInput {
@@ -89,7 +95,8 @@ PassResult convertStrictly(RunInput& input, const char* outputLabel) {
 
 PassResult runOnHeader(const CommandLine& commandLine) {
     RunInput input;
-    input.name = commandLine.inputName;
+    const char* const path = commandLine.inputPath;
+    input.name = std::strcmp(path, "-") == 0 ? kStandardInputName : path;
     // Only --check reads the header once; the other modes read it again
     // from its start, so a pipe is copied as it is read: whole for --strict,
     // whose two checks must see the same bytes, also where the conversion
@@ -97,7 +104,7 @@ PassResult runOnHeader(const CommandLine& commandLine) {
     InputCopy copy = InputCopy::shortened;
     if (commandLine.mode == RunMode::check) copy = InputCopy::none;
     if (commandLine.mode == RunMode::strict) copy = InputCopy::whole;
-    if (!openInputFile(input.name, copy, input.file)) return reportOpenFailure(input.name);
+    if (!openInputFile(path, copy, input.file)) return reportOpenFailure(input.name);
     initTextInput(input.text, inputFileSource(input.file));
     PassResult result{};
     switch (commandLine.mode) {
@@ -109,21 +116,50 @@ PassResult runOnHeader(const CommandLine& commandLine) {
     return result;
 }
 
-int runCommand(const CommandLine& commandLine) {
-    switch (commandLine.mode) {
-    case RunMode::help: writeHelp(); return kStatusSuccess;
-    case RunMode::version: writeVersion(); return kStatusSuccess;
-    case RunMode::usageError: answerUsageError(commandLine); return kStatusUsageError;
-    default: return exitStatusFor(runOnHeader(commandLine));
+// Says on standard error what became of conv.c, after a plain or strict
+// run that did not end with success.
+void tellWhatBecameOfConvC(const PassResult& result) {
+    switch (result.conv) {
+    case ConvFate::untouched: writeErrorLine("Tabelsmid: conv.c is niet gewijzigd\n"); return;
+    case ConvFate::complete: writeErrorLine("Tabelsmid: conv.c is volledig aangevuld\n"); return;
+    case ConvFate::incomplete: break;
     }
+    const std::string line =
+        formatMessage("Tabelsmid: conv.c is aangevuld, maar niet volledig: %lld %s\n", result.count,
+                      result.count == 1 ? "fout" : "fouten");
+    writeErrorLine(line.c_str());
 }
 
 }  // namespace
 
 int runTabelsmid(int argc, char** argv) {
-    const int status = runCommand(parseCommandLine(argc, argv));
+    const CommandLine commandLine = parseCommandLine(argc, argv);
+    setMessageForm(commandLine.messageForm);
+    int status = kStatusSuccess;
+    PassResult result{PassOutcome::passed, 0, ConvFate::untouched};
+    switch (commandLine.mode) {
+    case RunMode::help: writeHelp(); break;
+    case RunMode::version: writeVersion(); break;
+    case RunMode::usageError:
+        answerUsageError(commandLine);
+        status = kStatusUsageError;
+        break;
+    default:
+        if (commandLine.firstIgnored != nullptr) {
+            const std::string ignored =
+                formatMessage("Tabelsmid: genegeerd: %s\n", commandLine.firstIgnored);
+            writeErrorLine(ignored.c_str());
+        }
+        result = runOnHeader(commandLine);
+        status = exitStatusFor(result);
+        break;
+    }
     // A reader that left early, or a full disk, must not pass for success.
-    if (finishMessages()) return status;
-    writeErrorLine("Tabelsmid: de meldingen konden niet volledig worden geschreven\n");
-    return statusWithLostMessages(status);
+    if (!finishMessages()) {
+        writeErrorLine("Tabelsmid: de meldingen konden niet volledig worden geschreven\n");
+        status = statusWithLostMessages(status);
+    }
+    const bool appends = commandLine.mode == RunMode::convert || commandLine.mode == RunMode::strict;
+    if (appends && status != kStatusSuccess) tellWhatBecameOfConvC(result);
+    return status;
 }

@@ -80,7 +80,9 @@ def early_reader(tool, scratch):
     stderr = process.stderr.read()
     status = process.wait(timeout=300)
     require(status == 255, f"status {status}, expected 255 (20000 errors, capped)")
-    require(stderr == NOT_ALL_MESSAGES, f"standard error was {stderr!r}")
+    require(stderr == NOT_ALL_MESSAGES +
+            b"Tabelsmid: conv.c is aangevuld, maar niet volledig: 20000 fouten\n",
+            f"standard error was {stderr!r}")
     require((scratch / "conv.c").read_bytes() == expected,
             "conv.c differs from an undisturbed run's")
 
@@ -160,7 +162,7 @@ def piped_header(tool, scratch):
         os.chmod(tool, 0o755)
     result = piped_run(tool, workdir, header, closed, as_nobody=as_nobody)
     require(result.returncode == 1, f"unwritable TMPDIR: status {result.returncode}")
-    require(result.stdout == b"De tijdelijke kopie van - kon niet worden geschreven.\n",
+    require(result.stdout == b"De tijdelijke kopie van (standaardinvoer) kon niet worden geschreven.\n",
             f"unwritable TMPDIR: {result.stdout!r}")
     require((workdir / "conv.c").read_bytes() == prologue, "unwritable TMPDIR: conv.c changed")
 
@@ -178,7 +180,7 @@ def piped_header(tool, scratch):
         (workdir / "conv.c").write_bytes(prologue)
         result = piped_run(tool, workdir, late, small)
         require(result.returncode == 1 and
-                result.stdout == b"De tijdelijke kopie van - kon niet worden geschreven.\n",
+                result.stdout == b"De tijdelijke kopie van (standaardinvoer) kon niet worden geschreven.\n",
                 f"full TMPDIR: status {result.returncode}, {result.stdout!r}")
         require((workdir / "conv.c").read_bytes() == prologue, "full TMPDIR: conv.c changed")
     finally:

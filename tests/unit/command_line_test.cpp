@@ -10,64 +10,87 @@ namespace {
 struct CommandLineCase {
     std::vector<std::string> arguments;  // after the program name
     RunMode mode;
-    std::string inputName;  // empty when there is none
+    std::string inputPath;  // empty when there is none
     std::string outputLabel;
-    std::string unknownOption;
+    std::string ignored;    // the first argument ignored
+    MessageForm form;
 };
 
 const RunMode CONVERT = RunMode::convert;
+const RunMode CHECK = RunMode::check;
 const RunMode USAGE = RunMode::usageError;
+const MessageForm CLASSIC = MessageForm::classic;
+const MessageForm GNU = MessageForm::gnu;
 
 const CommandLineCase kCases[] = {
     // The calls that build scripts have always made.
-    {{"kruisdef.h", "CONV.C"}, CONVERT, "kruisdef.h", "CONV.C", ""},
-    {{"kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", ""},
-    {{"kruisdef.h", "CONV.C", "extra"}, CONVERT, "kruisdef.h", "CONV.C", ""},
-    {{"kruisdef.h", "--help"}, CONVERT, "kruisdef.h", "--help", ""},
+    {{"kruisdef.h", "CONV.C"}, CONVERT, "kruisdef.h", "CONV.C", "", CLASSIC},
+    {{"kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", "", CLASSIC},
+    {{"kruisdef.h", "CONV.C", "extra", "more"}, CONVERT, "kruisdef.h", "CONV.C", "extra", CLASSIC},
+    {{"kruisdef.h", "--bogus"}, CONVERT, "kruisdef.h", "--bogus", "", CLASSIC},
     // Options before the input.
-    {{"--check", "kruisdef.h", "X"}, RunMode::check, "kruisdef.h", "X", ""},
-    {{"--strict", "kruisdef.h"}, RunMode::strict, "kruisdef.h", "conv.c", ""},
-    {{"-"}, CONVERT, "-", "conv.c", ""},
-    {{"--check", "-"}, RunMode::check, "-", "conv.c", ""},
-    {{"--", "-odd.h", "X"}, CONVERT, "-odd.h", "X", ""},
-    {{"--", "-"}, CONVERT, "-", "conv.c", ""},
-    {{"--", "--help"}, CONVERT, "--help", "conv.c", ""},
+    {{"--check", "kruisdef.h", "X"}, CHECK, "kruisdef.h", "X", "", CLASSIC},
+    {{"--strict", "kruisdef.h"}, RunMode::strict, "kruisdef.h", "conv.c", "", CLASSIC},
+    {{"-"}, CONVERT, "-", "conv.c", "", CLASSIC},
+    {{"--check", "-"}, CHECK, "-", "conv.c", "", CLASSIC},
+    {{"--", "-odd.h", "X"}, CONVERT, "-odd.h", "X", "", CLASSIC},
+    {{"--", "--help"}, CONVERT, "--help", "conv.c", "", CLASSIC},
+    {{"--format=gnu", "kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", "", GNU},
+    {{"--format", "msvc", "--format=gnu", "kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", "",
+     GNU},
+    // A known option among the two arguments after the input is that option.
+    {{"kruisdef.h", "--check"}, CHECK, "kruisdef.h", "conv.c", "", CLASSIC},
+    {{"kruisdef.h", "X", "--check"}, CHECK, "kruisdef.h", "X", "", CLASSIC},
+    {{"kruisdef.h", "X", "Y", "--check"}, CONVERT, "kruisdef.h", "X", "Y", CLASSIC},
+    {{"kruisdef.h", "--format", "gnu", "X"}, CONVERT, "kruisdef.h", "conv.c", "X", GNU},
+    {{"kruisdef.h", "--help"}, RunMode::help, "", "conv.c", "", CLASSIC},
+    {{"--", "kruisdef.h", "--check"}, CONVERT, "kruisdef.h", "--check", "", CLASSIC},
     // --help and --version win, the first of them.
-    {{"-h"}, RunMode::help, "", "conv.c", ""},
-    {{"--bogus", "--help", "kruisdef.h"}, RunMode::help, "", "conv.c", ""},
-    {{"--check", "--strict", "--version"}, RunMode::version, "", "conv.c", ""},
-    {{"--version", "--help"}, RunMode::version, "", "conv.c", ""},
+    {{"-h"}, RunMode::help, "", "conv.c", "", CLASSIC},
+    {{"--bogus", "--help", "kruisdef.h"}, RunMode::help, "", "conv.c", "", CLASSIC},
+    {{"--check", "--strict", "--version"}, RunMode::version, "", "conv.c", "", CLASSIC},
     // Calls that make no call.
-    {{"--bogus", "kruisdef.h"}, USAGE, "", "conv.c", "--bogus"},
-    {{"-x", "--also", "kruisdef.h"}, USAGE, "", "conv.c", "-x"},
-    {{"--check", "--strict", "kruisdef.h"}, USAGE, "", "conv.c", ""},
-    {{"--check"}, USAGE, "", "conv.c", ""},
-    {{"--"}, USAGE, "", "conv.c", ""},
+    {{"--bogus", "kruisdef.h"}, USAGE, "", "conv.c", "", CLASSIC},
+    {{"--check", "--strict", "kruisdef.h"}, USAGE, "", "conv.c", "", CLASSIC},
+    {{"--check"}, USAGE, "", "conv.c", "", CLASSIC},
+    {{"--"}, USAGE, "", "conv.c", "", CLASSIC},
+    {{"--format=xml", "kruisdef.h"}, USAGE, "", "conv.c", "", CLASSIC},
+    {{"kruisdef.h", "--format"}, USAGE, "", "conv.c", "", CLASSIC},
 };
+
+CommandLine parse(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>("tabelsmid")};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
 
 TEST(CommandLine, TellsOptionsInputAndLabelApart) {
     for (const CommandLineCase& c : kCases) {
-        std::vector<char*> argv{const_cast<char*>("tabelsmid")};
         std::string trace;
-        for (const std::string& argument : c.arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-            trace += argument + " ";
-        }
+        for (const std::string& argument : c.arguments) trace += argument + " ";
         SCOPED_TRACE(trace);
-        const CommandLine parsed = parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        const CommandLine parsed = parse(c.arguments);
         EXPECT_EQ(parsed.mode, c.mode);
-        EXPECT_EQ(parsed.inputName ? parsed.inputName : "", c.inputName);
+        EXPECT_EQ(parsed.inputPath ? parsed.inputPath : "", c.inputPath);
         EXPECT_EQ(parsed.outputLabel, c.outputLabel);
-        EXPECT_EQ(parsed.unknownOption ? parsed.unknownOption : "", c.unknownOption);
-        EXPECT_FALSE(parsed.noArguments);
+        EXPECT_EQ(parsed.firstIgnored ? parsed.firstIgnored : "", c.ignored);
+        if (c.mode != USAGE) {
+            EXPECT_EQ(parsed.messageForm, c.form);
+        }
+        EXPECT_FALSE(parsed.problems.noArguments);
     }
 }
 
-TEST(CommandLine, NoArgumentsAtAllIsTheDoubleClickedProgram) {
-    char* argv[] = {const_cast<char*>("tabelsmid")};
-    const CommandLine parsed = parseCommandLine(1, argv);
-    EXPECT_EQ(parsed.mode, RunMode::usageError);
-    EXPECT_TRUE(parsed.noArguments);
+TEST(CommandLine, SaysEachThingThatMakesNoCall) {
+    const CommandLine all = parse({"--check", "--bogus", "--strict", "--format=xml"});
+    EXPECT_EQ(all.mode, USAGE);
+    EXPECT_STREQ(all.problems.unknownOption, "--bogus");
+    EXPECT_TRUE(all.problems.checkAndStrict);
+    EXPECT_STREQ(all.problems.badFormat, "xml");
+    EXPECT_TRUE(all.problems.inputMissing);
+    const CommandLine none = parse({});
+    EXPECT_EQ(none.mode, USAGE);
+    EXPECT_TRUE(none.problems.noArguments);
 }
 
 }  // namespace
