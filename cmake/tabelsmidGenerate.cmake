@@ -1,5 +1,5 @@
 # tabelsmid_generate(OUTPUT <dir>/conv.c PROLOGUE <file> HEADER <kruisdef.h>
-#                    [LABEL <text>] [STRICT])
+#                    [LABEL <text>] [STRICT] [FORMAT classic|gnu|msvc])
 #
 # At build time, and again whenever the header, the prologue or the tool
 # change, writes the prologue (everything up to and including the opening of
@@ -11,12 +11,15 @@
 # tool's messages (default CONV.C). With STRICT the tool runs with --strict:
 # a header with a signal group, detector or index given twice, or a define
 # that is never read, fails the build before conv.c is made (needs tabelsmid
-# 1.04 or later). Relative paths are taken from the current
+# 1.04 or later). FORMAT chooses the form of the tool's messages, so that the
+# IDE or editor of the build can jump to them: without it, msvc when the
+# generator is Visual Studio or the compiler is MSVC, otherwise gnu (needs
+# tabelsmid 1.05 or later). Relative paths are taken from the current
 # source directory, OUTPUT's from the current binary directory.
 cmake_minimum_required(VERSION 3.17)
 
 function(tabelsmid_generate)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "STRICT" "OUTPUT;PROLOGUE;HEADER;LABEL" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "STRICT" "OUTPUT;PROLOGUE;HEADER;LABEL;FORMAT" "")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tabelsmid_generate: unknown arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -33,6 +36,17 @@ function(tabelsmid_generate)
   if(NOT DEFINED arg_LABEL)
     set(arg_LABEL CONV.C)
   endif()
+  if(NOT DEFINED arg_FORMAT)
+    # The form that the IDE of this build reads.
+    if(CMAKE_GENERATOR MATCHES "Visual Studio" OR CMAKE_C_COMPILER_ID STREQUAL "MSVC"
+       OR CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+      set(arg_FORMAT msvc)
+    else()
+      set(arg_FORMAT gnu)
+    endif()
+  elseif(NOT arg_FORMAT MATCHES "^(classic|gnu|msvc)$")
+    message(FATAL_ERROR "tabelsmid_generate: FORMAT is classic, gnu or msvc, not ${arg_FORMAT}")
+  endif()
   get_filename_component(output "${arg_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   get_filename_component(prologue "${arg_PROLOGUE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   get_filename_component(header "${arg_HEADER}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -47,7 +61,7 @@ function(tabelsmid_generate)
     OUTPUT "${output}"
     COMMAND "${CMAKE_COMMAND}" "-DTOOL=$<TARGET_FILE:tabelsmid::tabelsmid>" "-DHEADER=${header}"
             "-DPROLOGUE=${prologue}" "-DOUTPUT=${output}" "-DLABEL=${arg_LABEL}"
-            "-DSTRICT=${arg_STRICT}" -P "${run_script}"
+            "-DSTRICT=${arg_STRICT}" "-DFORMAT=${arg_FORMAT}" -P "${run_script}"
     DEPENDS ${depends}
     COMMENT "Generating ${output} from ${header} with tabelsmid"
     VERBATIM)

@@ -1,5 +1,6 @@
 # The build step of tabelsmid_generate(): cmake -DTOOL=... -DHEADER=...
-# -DPROLOGUE=... -DOUTPUT=.../conv.c -DLABEL=... [-DSTRICT=ON] -P tabelsmidGenerateRun.cmake
+# -DPROLOGUE=... -DOUTPUT=.../conv.c -DLABEL=... [-DSTRICT=ON] [-DFORMAT=gnu]
+# -P tabelsmidGenerateRun.cmake
 get_filename_component(directory "${OUTPUT}" DIRECTORY)
 file(MAKE_DIRECTORY "${directory}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E copy "${PROLOGUE}" "${OUTPUT}"
@@ -9,8 +10,12 @@ if(NOT copied EQUAL 0)
 endif()
 set(mode)
 if(STRICT)
-  set(mode --strict --)
+  list(APPEND mode --strict)
 endif()
+if(FORMAT)
+  list(APPEND mode "--format=${FORMAT}")
+endif()
+list(APPEND mode --)
 execute_process(COMMAND "${TOOL}" ${mode} "${HEADER}" "${LABEL}"
                 WORKING_DIRECTORY "${directory}"
                 RESULT_VARIABLE status OUTPUT_VARIABLE messages ERROR_VARIABLE errors)

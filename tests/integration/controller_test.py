@@ -28,13 +28,15 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLE = ROOT / "examples" / "controller"
 HEADER = ROOT / "examples" / "kruisdef.h"
-# Headers the build must refuse, and the message that says why: a malformed
-# define, and (refused by the strict mode only) an index given twice.
+# Headers the build must refuse, and the message that says why, in the form
+# that GCC's users' editors read (tabelsmid_generate's default with these
+# compilers, and the Makefile's): a malformed define, and (refused by the
+# strict mode only) an index given twice.
 BAD_HEADERS = [
     (b"/* kruisdef.h */\n#define SG01 1\n#define SG01_1 2\n#define SG02 1000\n",
-     "(4) : signaal index is maximaal 999"),
+     ":4: error: signaal index is maximaal 999"),
     (b"/* kruisdef.h */\n#define SG01 1\n#define SG01_1 2\n#define SG02 1\n",
-     "(4) : Index 1 is al gegeven aan signaalgroep 1 op regel 2"),
+     ":4: error: Index 1 is al gegeven aan signaalgroep 1 op regel 2"),
 ]
 DEFINE = re.compile(r"^\s*#define\s*SG(\d{2,3})(?:_(\d{1,2}))?\s+(\d+)\s*(?:/\*.*)?$")
 
@@ -128,7 +130,7 @@ def cmake_build(scratch, args):
         require(status == 0, "reconfiguring with another header failed", output)
         status, output = build_once()
         require(status != 0, f"a bad header did not fail the build ({message})", output)
-        require(f"{bad} {message}" in output,
+        require(f"{bad}{message}" in output,
                 "the failed build does not show the tool's message", output)
         require(not (build / "conv.c").exists(), "a failed conversion left conv.c behind")
 
@@ -155,7 +157,7 @@ def make_build(scratch, args):
         bad.write_bytes(text)
         status, output = run(["make", "-C", str(EXAMPLE), f"KRUISDEF={bad}"] + variables)
         require(status != 0, f"a bad header did not fail make ({message})", output)
-        require(f"{bad} {message}" in output,
+        require(f"{bad}{message}" in output,
                 "the failed make does not show the tool's message", output)
         require(not (out / "conv.c").exists(), "a failed conversion left conv.c behind")
 
