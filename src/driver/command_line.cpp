@@ -98,7 +98,14 @@ void writeHelp() {
         name.c_str(), name.c_str(), name.c_str(), name.c_str()));
 }
 
-void writeVersion() { writeMessage("tabelsmid " TABELSMID_VERSION "\n"); }
+// TABELSMID_COPYRIGHT is the year and holder of LICENSE's copyright line.
+void writeVersion() {
+    writeMessage("tabelsmid " TABELSMID_VERSION "\n"
+                 "Copyright (c) " TABELSMID_COPYRIGHT "\n"
+                 "License MIT: see the LICENSE file.\n"
+                 "This is free software: you are free to change and redistribute it.\n"
+                 "There is NO WARRANTY, to the extent permitted by law.\n");
+}
 
 void answerUsageError(const CommandLine& commandLine) {
     if (commandLine.unknownOption != nullptr)
