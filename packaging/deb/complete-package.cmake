@@ -7,9 +7,9 @@
 #     documentation folder, the copyright file in Debian's machine-readable
 #     format, with the licence of LICENSE (which it replaces there);
 #   - the lintian override for the static link.
-# Each file it adds is given mode 0644 here: a copy would keep the mode of its
-# source, which is 0664 in a tree unpacked with umask 002, and a new file
-# gets the mode of the umask.
+# Each file it adds is given mode 0644, and each folder 0755, here: a copy
+# would keep the mode of its source, which is 0664 in a tree unpacked with
+# umask 002, and a new file or folder gets the mode of the umask.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -62,3 +62,6 @@ file(REMOVE "${doc}/LICENSE")
 set(overrides "${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME}")
 configure_file("${CPACK_TABELSMID_DEB_DIR}/lintian-overrides" "${overrides}" COPYONLY)
 make_readable_by_all("${overrides}")
+file(CHMOD_RECURSE "${root}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                                                   GROUP_READ GROUP_EXECUTE
+                                                   WORLD_READ WORLD_EXECUTE)
