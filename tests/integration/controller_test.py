@@ -91,10 +91,19 @@ INSTALLED_FILES = ["bin/tabelsmid", "share/man/man1/tabelsmid.1", "share/doc/tab
 def install(scratch, build_dir):
     """Installs build_dir into a scratch prefix: returns its package directory."""
     prefix = scratch / "prefix"
-    status, output = run(["cmake", "--install", build_dir, "--prefix", str(prefix)])
+    # Under umask 002, as on a group-shared machine: the install rules, not
+    # the umask, give the modes.
+    status, output = run(["cmake", "--install", build_dir, "--prefix", str(prefix)],
+                         preexec_fn=lambda: os.umask(0o002))
     require(status == 0, "cmake --install failed", output)
     for name in INSTALLED_FILES:
         require((prefix / name).is_file(), f"the install lacks {name}")
+    modes = {str(path.relative_to(scratch)): oct(path.stat().st_mode & 0o777)
+             for path in [prefix, *prefix.rglob("*")]}
+    wrong = {name: mode for name, mode in modes.items()
+             if mode != ("0o755" if name.endswith("bin/tabelsmid") or (scratch / name).is_dir()
+                         else "0o644")}
+    require(not wrong, f"installed with other modes than 0755 and 0644: {wrong}")
     status, output = run([str(prefix / "bin" / "tabelsmid")])
     require(status == 1 and "gebruik   : TABELSMID <invoer> <uitvoer>" in output,
             "the installed tool does not answer with its usage text", output)
