@@ -10,15 +10,46 @@
 # in 64 KiB pieces, on the file system where the tool writes conv.c (dd, not
 # cat, which copies inside the kernel).
 #
-#   bench/run.sh [--lf] [BUILD_DIR]       (default build; headers with CR LF)
+#   bench/run.sh [--lf] [--keep] [BUILD_DIR]    (default build; headers with CR LF)
 #
-# Needs hyperfine and GNU time (Debian: apt-get install hyperfine time).
+# The headers, outputs and timings go to BUILD_DIR/bench-data, which is
+# removed at the end unless --keep is given (a next run then reuses the
+# headers). Needs hyperfine, GNU time and python3.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 line_ends=--crlf
-if [ "${1:-}" = "--lf" ]; then line_ends=; shift; fi
-tool=$(cd "${1:-$root/build}" && pwd)/tabelsmid
-scratch=${TMPDIR:-/tmp}/tabelsmid-bench
+keep=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --lf) line_ends= ;;
+    --keep) keep=yes ;;
+    -*) echo "bench/run.sh: unknown option $1; usage: bench/run.sh [--lf] [--keep] [BUILD_DIR]" >&2
+        exit 2 ;;
+    *) break ;;
+  esac
+  shift
+done
+
+# What the measurements run on, checked before anything is made, with the
+# Debian package that brings each.
+missing=()
+command -v hyperfine >/dev/null || missing+=(hyperfine)
+/usr/bin/time --version >/dev/null 2>&1 || missing+=(time)    # GNU time, for the peak memory
+command -v python3 >/dev/null || missing+=(python3)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "bench/run.sh needs hyperfine, GNU time (/usr/bin/time) and python3;" \
+       "to install what is missing: apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+
+build=$(cd "${1:-$root/build}" && pwd)
+tool=$build/tabelsmid
+if [ ! -x "$tool" ]; then
+  echo "bench/run.sh: no tool $tool; build it first: cmake --build $build --target tabelsmid" >&2
+  exit 1
+fi
+scratch=$build/bench-data
+if [ -z "$keep" ]; then trap 'rm -rf "$scratch"' EXIT; fi
 mkdir -p "$scratch"
 cd "$scratch"
 runs=7

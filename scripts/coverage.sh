@@ -14,8 +14,12 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
 cmake --build "$build" -j2
 find "$build" -name '*.gcda' -delete
 ctest --test-dir "$build" -j2 --output-on-failure
+# CMake's compiler identification, under CMakeFiles/<version>/, was compiled
+# with the coverage flags too but never ran, and its source is gone: left out
+# of the search, so gcov is not asked about it at all.
 options=(--root "$root" --filter "$root/src/" --object-directory "$build"
-         --gcov-exclude '.*CompilerId.*' --exclude-throw-branches --exclude-unreachable-branches)
+         --exclude-directories '.*/CMakeFiles/[0-9.]+'
+         --exclude-throw-branches --exclude-unreachable-branches)
 echo "== Lines not run, per file"
 gcovr "${options[@]}" --txt --print-summary
 echo "== Branches not taken, per file"

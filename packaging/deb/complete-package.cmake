@@ -3,15 +3,23 @@
 # `cmake --install` has no need of.
 #   - the manual page compressed with gzip -9n (no name or time in the
 #     header, so the same sources make the same package);
-#   - changelog.gz and copyright in the documentation folder, the copyright
-#     file in Debian's machine-readable format, with the licence of LICENSE
-#     (which it replaces there);
+#   - changelog.gz, made from CHANGELOG.md, and copyright in the
+#     documentation folder, the copyright file in Debian's machine-readable
+#     format, with the licence of LICENSE (which it replaces there);
 #   - the lintian override for the static link.
+# Each file it adds is given mode 0644, and each folder 0755, here: a copy
+# would keep the mode of its source, which is 0664 in a tree unpacked with
+# umask 002, and a new file or folder gets the mode of the umask.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
+include("${CPACK_TABELSMID_DEB_DIR}/debian-changelog.cmake")
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(doc "${root}/${CPACK_TABELSMID_DOC_DIR}")
+
+function(make_readable_by_all file)
+  file(CHMOD "${file}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endfunction()
 
 function(gzip_in_place file)
   execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE status)
@@ -22,13 +30,10 @@ endfunction()
 
 gzip_in_place("${root}/${CPACK_TABELSMID_MAN_PAGE}")
 
-# The newest entry of the changelog is the version being packaged.
-file(STRINGS "${CPACK_TABELSMID_DEB_DIR}/changelog" newest LIMIT_COUNT 1)
-if(NOT newest MATCHES "^${CPACK_PACKAGE_NAME} \\(${CPACK_PACKAGE_VERSION}\\) ")
-  message(FATAL_ERROR "packaging/deb/changelog begins with \"${newest}\": "
-                      "add an entry for ${CPACK_PACKAGE_VERSION} at its top")
-endif()
-configure_file("${CPACK_TABELSMID_DEB_DIR}/changelog" "${doc}/changelog" COPYONLY)
+# The newest release of CHANGELOG.md must be the version being packaged.
+tabelsmid_debian_changelog("${CPACK_TABELSMID_CHANGELOG}" "${CPACK_PACKAGE_NAME}"
+                           "${CPACK_PACKAGE_VERSION}" "${CPACK_PACKAGE_CONTACT}" "${doc}/changelog")
+make_readable_by_all("${doc}/changelog")
 gzip_in_place("${doc}/changelog")
 
 # copyright: the holder and the permission text of LICENSE, the latter in the
@@ -51,7 +56,12 @@ Copyright: ${holder}
 License: MIT
 ${licence_text}
 ")
+make_readable_by_all("${doc}/copyright")
 file(REMOVE "${doc}/LICENSE")
 
-configure_file("${CPACK_TABELSMID_DEB_DIR}/lintian-overrides"
-               "${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME}" COPYONLY)
+set(overrides "${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME}")
+configure_file("${CPACK_TABELSMID_DEB_DIR}/lintian-overrides" "${overrides}" COPYONLY)
+make_readable_by_all("${overrides}")
+file(CHMOD_RECURSE "${root}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+                                                   GROUP_READ GROUP_EXECUTE
+                                                   WORLD_READ WORLD_EXECUTE)

@@ -168,12 +168,13 @@ void writeHelp() {
         name.c_str(), name.c_str(), name.c_str(), name.c_str()));
 }
 
+// TABELSMID_COPYRIGHT is the year and holder of LICENSE's copyright line.
 void writeVersion() {
-    writeMessage("tabelsmid " TABELSMID_VERSION "\n"
-                 "Copyright (c) 2026 the tabelsmid developers\n"
-                 "License MIT: see the LICENSE file.\n"
-                 "This is free software: you are free to change and redistribute it.\n"
-                 "There is NO WARRANTY, to the extent permitted by law.\n");
+    writeMessage("tabelsmid " TABELSMID_VERSION "\n");
+    writeMessage("Copyright (c) " TABELSMID_COPYRIGHT "\n");
+    writeMessage("License MIT: see the LICENSE file.\n");
+    writeMessage("This is free software: you are free to change and redistribute it.\n");
+    writeMessage("There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 namespace {

@@ -12,11 +12,17 @@ checks that the conversion tables it prints are what kruisdef.h defines.
   controller_test.py make --tool PATH --compiler gcc
         the Makefile of the example, the same checks, with its output out of
         the source folder; and which tool it takes when TABELSMID is not given
+  controller_test.py embedded --how add_subdirectory --compiler gcc
+        a parent project that takes in this tree (add_subdirectory, or
+        FetchContent pointed at it), builds the example with
+        tabelsmid_generate(), and has of this project only the tool: no
+        tests, replay programs, CTest targets, install rules or cpack
 
 Exit 77 (skipped) when the compiler is not installed.
 """
 
 import argparse
+import json
 import os
 import pathlib
 import re
@@ -87,10 +93,19 @@ INSTALLED_FILES = ["bin/tabelsmid", "share/man/man1/tabelsmid.1", "share/doc/tab
 def install(scratch, build_dir):
     """Installs build_dir into a scratch prefix: returns its package directory."""
     prefix = scratch / "prefix"
-    status, output = run(["cmake", "--install", build_dir, "--prefix", str(prefix)])
+    # Under umask 002, as on a group-shared machine: the install rules, not
+    # the umask, give the modes.
+    status, output = run(["cmake", "--install", build_dir, "--prefix", str(prefix)],
+                         preexec_fn=lambda: os.umask(0o002))
     require(status == 0, "cmake --install failed", output)
     for name in INSTALLED_FILES:
         require((prefix / name).is_file(), f"the install lacks {name}")
+    modes = {str(path.relative_to(scratch)): oct(path.stat().st_mode & 0o777)
+             for path in [prefix, *prefix.rglob("*")]}
+    wrong = {name: mode for name, mode in modes.items()
+             if mode != ("0o755" if name.endswith("bin/tabelsmid") or (scratch / name).is_dir()
+                         else "0o644")}
+    require(not wrong, f"installed with other modes than 0755 and 0644: {wrong}")
     status, output = run([str(prefix / "bin" / "tabelsmid")])
     require(status == 1 and "gebruik   : TABELSMID <invoer> <uitvoer>" in output,
             "the installed tool does not answer with its usage text", output)
@@ -133,6 +148,74 @@ def cmake_build(scratch, args):
         require(f"{bad}{message}" in output,
                 "the failed build does not show the tool's message", output)
         require(not (build / "conv.c").exists(), "a failed conversion left conv.c behind")
+
+
+# How the parent project takes in this tree. The FetchContent address cannot
+# resolve: configuring passes only because FETCHCONTENT_SOURCE_DIR_TABELSMID
+# names this tree, so nothing is downloaded.
+TAKE_IN = {
+    "add_subdirectory": f'add_subdirectory("{ROOT}" tabelsmid)',
+    "FetchContent": """include(FetchContent)
+FetchContent_Declare(tabelsmid GIT_REPOSITORY https://git.tabelsmid.invalid/tabelsmid.git
+                               GIT_TAG v1.05)
+FetchContent_MakeAvailable(tabelsmid)""",
+}
+PARENT = """cmake_minimum_required(VERSION 3.17)
+project(parent C)
+enable_testing()
+{take_in}
+tabelsmid_generate(OUTPUT "${{CMAKE_CURRENT_BINARY_DIR}}/conv.c"
+                   PROLOGUE "{example}/conv_prologue.c" HEADER "{header}" STRICT)
+add_executable(controller "{example}/main.c" "${{CMAKE_CURRENT_BINARY_DIR}}/conv.c")
+target_include_directories(controller PRIVATE "{example}")
+add_test(NAME parent.controller COMMAND controller)
+install(TARGETS controller DESTINATION bin)
+"""
+
+
+def configured_targets(build):
+    """The names of the targets a configured build defines, from CMake's
+    file API (asked for before configuring)."""
+    reply = build / ".cmake" / "api" / "v1" / "reply"
+    index = json.loads(max(reply.glob("index-*.json")).read_text())
+    codemodel = next(item for item in index["objects"] if item["kind"] == "codemodel")
+    model = json.loads((reply / codemodel["jsonFile"]).read_text())
+    return sorted(target["name"] for target in model["configurations"][0]["targets"])
+
+
+def embedded_build(scratch, args):
+    parent, build, prefix = scratch / "parent", scratch / "build", scratch / "prefix"
+    parent.mkdir()
+    (parent / "CMakeLists.txt").write_text(
+        PARENT.format(take_in=TAKE_IN[args.how], example=EXAMPLE, header=HEADER))
+    query = build / ".cmake" / "api" / "v1" / "query" / "codemodel-v2"
+    query.parent.mkdir(parents=True)
+    query.touch()
+    status, output = run(["cmake", "-S", str(parent), "-B", str(build),
+                          f"-DCMAKE_C_COMPILER={args.compiler}",
+                          f"-DFETCHCONTENT_SOURCE_DIR_TABELSMID={ROOT}"])
+    require(status == 0, "configuring the parent project failed", output)
+
+    targets = configured_targets(build)
+    require(targets == ["controller", "tabelsmid", "tabelsmid_core"],
+            f"the parent's build has other targets than the tool's: {targets}")
+    require(not (build / "CPackConfig.cmake").exists(),
+            "the parent's build got this project's cpack configuration")
+
+    status, output = run(["cmake", "--build", str(build)])
+    require(status == 0, "building the parent project failed", output)
+    check_program(build / "controller", HEADER)
+
+    status, output = run(["ctest", "--test-dir", str(build), "-N"])
+    require(status == 0 and "Total Tests: 1\n" in output and "parent.controller" in output,
+            "the parent's build has tests other than its own", output)
+
+    status, output = run(["cmake", "--install", str(build), "--prefix", str(prefix)])
+    require(status == 0, "installing the parent project failed", output)
+    installed = sorted(str(path.relative_to(prefix)) for path in prefix.rglob("*")
+                       if not path.is_dir())
+    require(installed == ["bin/controller"],
+            f"the parent's install holds more than its own program: {installed}")
 
 
 def make_build(scratch, args):
@@ -196,11 +279,13 @@ def make_finds_the_tool(scratch, args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("mode", choices=["cmake", "make"])
+    parser.add_argument("mode", choices=["cmake", "make", "embedded"])
     parser.add_argument("--compiler", default="cc")
     parser.add_argument("--package-dir", help="for cmake: the directory of tabelsmidConfig.cmake")
     parser.add_argument("--install-from", help="for cmake: the tabelsmid build to install first")
     parser.add_argument("--tool", help="for make: the tabelsmid executable")
+    parser.add_argument("--how", choices=sorted(TAKE_IN), default="add_subdirectory",
+                        help="for embedded: how the parent project takes in this tree")
     args = parser.parse_args()
     if shutil.which(args.compiler) is None:
         print(f"SKIPPED: no {args.compiler} on this machine")
@@ -208,6 +293,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tabelsmid-controller-") as scratch:
         if args.mode == "cmake":
             cmake_build(pathlib.Path(scratch), args)
+        elif args.mode == "embedded":
+            embedded_build(pathlib.Path(scratch), args)
         else:
             make_build(pathlib.Path(scratch), args)
             make_finds_the_tool(pathlib.Path(scratch), args)
