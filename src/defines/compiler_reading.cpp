@@ -945,10 +945,143 @@ const bool* quietTable(const Reading& r) {
     return nullptr;
 }
 
+// ---- Plain lines, whole ----
+//
+// Nearly every line of a header is a comment, a directive or a blank line
+// without quotes, backslashes or control bytes. Such a line, standing whole
+// in the buffer, is read here in one go, with the same results as stepping
+// through its bytes; any other line is stepped.
+
+// The bytes that make a line more than plain (a NUL ends the search too).
+const char kNotPlain[] = "\\\"'\r\n\x1a";
+
+const char* skipBlanks(const char* p, const char* end) {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\f' || *p == '\v')) ++p;
+    return p;
+}
+
+bool onlyBlanks(const char* p, const char* end) { return skipBlanks(p, end) == end; }
+
+// Where "*/" begins in [p, end), or nullptr.
+const char* findCommentEnd(const char* p, const char* end) {
+    while (p + 1 < end) {
+        const void* star = std::memchr(p, '*', static_cast<std::size_t>(end - 1 - p));
+        if (star == nullptr) return nullptr;
+        p = static_cast<const char*>(star);
+        if (p[1] == '/') return p;
+        ++p;
+    }
+    return nullptr;
+}
+
+// The directive of a plain line, from its '#' at hash to the line's end.
+bool followPlainDirective(Reading& r, const char* hash, const char* end, bool atHash) {
+    // A comment that may run on over lines leaves it to the steps.
+    const char* bodyEnd = end;
+    for (const char* slash = hash;
+         (slash = static_cast<const char*>(std::memchr(slash, '/', static_cast<std::size_t>(end - slash)))) != nullptr;
+         ++slash) {
+        if (slash + 1 < end && slash[1] == '*') return false;
+        if (slash + 1 < end && slash[1] == '/') {
+            bodyEnd = slash;
+            break;
+        }
+    }
+    r.position = r.blockStart + (hash - r.buffer);
+    startDirective(r, false, atHash);
+    const char* p = skipBlanks(hash + 1, bodyEnd);
+    const char* name = p;
+    while (p < bodyEnd && isIdentifierCharacter(static_cast<unsigned char>(*p))) ++p;
+    const std::size_t nameLength = static_cast<std::size_t>(p - name);
+    r.directiveNameLong = nameLength > sizeof r.directiveName;
+    r.directiveNameLength = std::min(nameLength, sizeof r.directiveName);
+    std::memcpy(r.directiveName, name, r.directiveNameLength);
+    // The body with its runs of blanks as one space, trimmed.
+    for (p = skipBlanks(p, bodyEnd); p < bodyEnd;) {
+        const char* const word = p;
+        while (p < bodyEnd && !isBlank(static_cast<unsigned char>(*p))) ++p;
+        if (r.bodyLength > 0) appendToBody(r, ' ');
+        const std::size_t room = kBodyKept - r.bodyLength;
+        const std::size_t length = static_cast<std::size_t>(p - word);
+        std::memcpy(r.body + r.bodyLength, word, std::min(room, length));
+        r.bodyLength += std::min(room, length);
+        if (length > room) r.bodyLong = true;
+        p = skipBlanks(p, bodyEnd);
+    }
+    finishDirective(r);
+    r.lexState = kLineStart;
+    return true;
+}
+
+// Reads the plain line [line, end) (its line end excluded): false, with
+// nothing changed, when it is not plain after all.
+bool followPlainLine(Reading& r, const char* line, const char* end) {
+    const char* const first = skipBlanks(line, end);
+    const char* const hash =
+        static_cast<const char*>(std::memchr(line, '#', static_cast<std::size_t>(end - line)));
+    if (first == end) return true;  // a blank line
+    if (*first == '#') {
+        if (!r.afterCtrlZ) {
+            r.position = r.blockStart + (first - r.buffer);
+            recordHash(r);
+        }
+        return followPlainDirective(r, first, end, !r.afterCtrlZ);
+    }
+    if (*first == '%') return false;  // perhaps a digraph's directive
+    if (*first == '/' && first + 1 < end && (first[1] == '*' || first[1] == '/')) {
+        const bool block = first[1] == '*';
+        const char* const close = block ? findCommentEnd(first + 2, end) : nullptr;
+        if (block && close != nullptr && !onlyBlanks(close + 2, end)) return false;
+        r.commentLine = r.line;
+        if (hash != nullptr && !r.afterCtrlZ) {
+            r.within = block ? kBlockComment : kLineComment;  // for the '#' in it
+            r.position = r.blockStart + (hash - r.buffer);
+            recordHash(r);
+        }
+        // A block comment that goes on goes on in the next line.
+        r.within = block && close == nullptr ? kBlockComment : kCode;
+        r.starPending = false;
+        return true;
+    }
+    // A line of C text: what matters is a comment that may begin in it.
+    if (std::memchr(first, '/', static_cast<std::size_t>(end - first)) != nullptr) return false;
+    if (hash != nullptr && !r.afterCtrlZ) {
+        r.lexState = kText;
+        r.position = r.blockStart + (hash - r.buffer);
+        recordHash(r);
+        r.lexState = kLineStart;
+    }
+    return true;
+}
+
+// At the start of a line of the conversion, in a clean state: reads it
+// whole when it is plain and stands whole in the buffer. Returns whether it
+// did.
+bool tryPlainLine(Reading& r) {
+    const char* const line = r.buffer + r.next;
+    const char* stop = line + std::strcspn(line, kNotPlain);
+    const bool crLf = *stop == '\r' && stop[1] == '\n';
+    if (*stop != '\n' && !crLf) return false;
+    const char* const lineFeed = crLf ? stop + 1 : stop;
+    if (lineFeed - line >= static_cast<std::ptrdiff_t>(kKeptLineLength)) return false;
+    if (!followPlainLine(r, line, stop)) return false;
+    r.position = r.blockStart + (lineFeed - r.buffer);
+    r.next = static_cast<std::size_t>(lineFeed + 1 - r.buffer);
+    endConversionLine(r);
+    return true;
+}
+
+bool atCleanLineStart(const Reading& r) {
+    return r.lexState == kLineStart && r.within == kCode && !r.slashPending && !r.percentPending &&
+           !r.backslashPending && !r.carriageReturnPending && r.byteOrderMarkMatched == 4 &&
+           r.blockStart + static_cast<long long>(r.next) == r.lineStart;
+}
+
 // Follows the buffered bytes, up to the end of line throughLine.
 void follow(Reading& r, long long throughLine) {
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(r.buffer);
     while (r.next < r.end && r.line <= throughLine) {
+        if (atCleanLineStart(r) && tryPlainLine(r)) continue;
         if (const bool* quiet = quietTable(r)) {
             std::size_t next = r.next;
             while (next < r.end && quiet[bytes[next]]) ++next;
@@ -972,6 +1105,7 @@ void takeBlock(Reading& r, const char* bytes, std::size_t count) {
     std::memcpy(r.previousTail + sizeof kept - tail, r.buffer + r.end - tail, tail);
     r.blockStart += static_cast<long long>(r.end);
     std::memcpy(r.buffer, bytes, count);
+    r.buffer[count] = '\0';
     r.next = 0;
     r.end = count;
 }
@@ -1001,6 +1135,7 @@ void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTab
     r.inner = inner;
     r.spellings = &spellings;
     r.next = r.end = 0;
+    r.buffer[0] = '\0';
     r.blockStart = 0;
     std::memset(r.previousTail, 0, sizeof r.previousTail);
     r.sourceEnded = false;
@@ -1061,6 +1196,7 @@ ReadStatus finishReading(CompilerReading& reading) {
             break;
         }
         r.end = count;
+        r.buffer[count] = '\0';
         follow(r, everything);
     }
     // The end of the file ends whatever is still open on its last line.

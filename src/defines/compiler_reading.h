@@ -134,7 +134,7 @@ struct CompilerReading {
     SpellingTable* spellings;  // the compiler's side of it is filled in here
 
     // The raw bytes read and not yet followed, and where they stand in the input.
-    char buffer[kTextBlockSize];
+    char buffer[kTextBlockSize + 1];  // a NUL stands after the last byte
     std::size_t next;
     std::size_t end;
     long long blockStart;      // the input's offset of buffer[0]

@@ -13,29 +13,57 @@ const char* severityWord(Severity severity) {
     return severity == Severity::warning ? "warning" : "error";
 }
 
+// The parts of a message are joined by appending: composing one is
+// then a matter of copies, which counts where a check reports a finding on
+// nearly every line of a large header.
+std::string& operator<<(std::string& out, const char* text) { return out.append(text); }
+std::string& operator<<(std::string& out, const std::string& text) { return out.append(text); }
+std::string& operator<<(std::string& out, long long number) {
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    unsigned long long value = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
+                                          : static_cast<unsigned long long>(number);
+    do {
+        *--p = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    if (number < 0) *--p = '-';
+    return out.append(p, static_cast<size_t>(end - p));
+}
+
 std::string composeClassic(const Diagnostic& d) {
-    if (d.line > 0) return formatMessage("%s (%lld) : %s\n", d.file, d.line, d.text.c_str());
-    if (!d.standsAlone) return formatMessage("%s : %s\n", d.file, d.text.c_str());
-    return formatMessage("%s%s\n", d.severity == Severity::warning ? "Waarschuwing: " : "",
-                         d.text.c_str());
+    std::string out;
+    out.reserve(d.text.size() + 64);
+    if (d.line > 0)
+        out << d.file << " (" << d.line << ") : ";
+    else if (!d.standsAlone)
+        out << d.file << " : ";
+    else if (d.severity == Severity::warning)
+        out << "Waarschuwing: ";
+    return out << d.text << "\n";
 }
 
 // As GCC and the tools that read its messages write them.
 std::string composeGnu(const Diagnostic& d) {
-    if (d.line > 0)
-        return formatMessage("%s:%lld: %s: %s\n", d.file, d.line, severityWord(d.severity),
-                             d.text.c_str());
-    return formatMessage("%s: %s: %s\n", d.file, severityWord(d.severity), d.text.c_str());
+    std::string out;
+    out.reserve(d.text.size() + 64);
+    out << d.file;
+    if (d.line > 0) out << ":" << d.line;
+    return out << ": " << severityWord(d.severity) << ": " << d.text << "\n";
 }
 
 // MSBuild's canonical form, which Visual Studio's error list reads.
 std::string composeMsvc(const Diagnostic& d) {
-    const int code = static_cast<int>(d.code);
+    std::string out;
+    out.reserve(d.text.size() + 64);
+    out << d.file;
     if (d.line > 0)
-        return formatMessage("%s(%lld): %s TS%03d: %s\n", d.file, d.line, severityWord(d.severity),
-                             code, d.text.c_str());
-    return formatMessage("%s : %s TS%03d: %s\n", d.file, severityWord(d.severity), code,
-                         d.text.c_str());
+        out << "(" << d.line << "): ";
+    else
+        out << " : ";
+    const long long code = static_cast<long long>(d.code);
+    return out << severityWord(d.severity) << " TS" << code << ": " << d.text << "\n";
 }
 
 }  // namespace
@@ -71,10 +99,15 @@ std::string formatMessage(const char* format, ...) {
     va_start(arguments, format);
     va_list measuring;
     va_copy(measuring, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    // Nearly every message fits the buffer and is formatted once; a longer
+    // one (a long file name) is measured, then formatted in full.
+    char buffer[256];
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, measuring);
     va_end(measuring);
     std::string message;
-    if (length > 0) {
+    if (length > 0 && static_cast<size_t>(length) < sizeof buffer) {
+        message.assign(buffer, static_cast<size_t>(length));
+    } else if (length > 0) {
         message.resize(static_cast<size_t>(length));
         // vsnprintf writes its NUL into the string's own terminator slot.
         std::vsnprintf(&message[0], message.size() + 1, format, arguments);
