@@ -1,6 +1,7 @@
 #include "defines/compiler_reading.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -25,13 +26,25 @@ const unsigned char kByteOrderMark[3] = {0xef, 0xbb, 0xbf};
 
 // ---- Character classes ----
 
-// Blanks within a line, as the compiler reads them (a NUL is read as one).
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == 0; }
+enum ByteClass : unsigned char {
+    kBlank = 1,       // a blank within a line, as the compiler reads it (a NUL is one)
+    kIdentifier = 2,  // a letter, digit, '_', '$' or a byte of a UTF-8 character
+};
 
-bool isIdentifierCharacter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '$' || c >= 0x80;
+constexpr std::array<unsigned char, 256> makeByteClasses() {
+    std::array<unsigned char, 256> classes{};
+    for (int c : {' ', '\t', '\f', '\v', '\0'}) classes[static_cast<unsigned char>(c)] = kBlank;
+    for (int c = 0; c < 256; ++c)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '_' || c == '$' || c >= 0x80)
+            classes[static_cast<unsigned char>(c)] = kIdentifier;
+    return classes;
 }
+
+constexpr std::array<unsigned char, 256> kByteClasses = makeByteClasses();
+
+bool isBlank(unsigned char c) { return kByteClasses[c] == kBlank; }
+bool isIdentifierCharacter(unsigned char c) { return kByteClasses[c] == kIdentifier; }
 
 // Bytes that change nothing where the reading stands, so that it can pass
 // over them without a step each: one table for each place.
@@ -184,7 +197,8 @@ NameFacts lookUpName(void* context, const char* name, std::size_t length) {
 
 // ---- The value of a define ----
 
-void readValue(const char* text, std::size_t length, bool cutShort, ReadValue& value) {
+// The value as a message shows it: at most kValueShown characters.
+void showValue(const char* text, std::size_t length, bool cutShort, ReadValue& value) {
     const std::size_t shown = std::min(length, kValueShown);
     std::memcpy(value.text, text, shown);
     std::size_t end = shown;
@@ -193,10 +207,18 @@ void readValue(const char* text, std::size_t length, bool cutShort, ReadValue& v
         end += 3;
     }
     value.text[end] = '\0';
+}
+
+// Reads the value of a define; its text is kept only when shown is set.
+void readValue(const char* text, std::size_t length, bool cutShort, bool shown,
+               ReadValue& value) {
     // One integer constant is one token: no blank, nothing cut off.
     value.isInteger = !cutShort && length > 0 && std::memchr(text, ' ', length) == nullptr &&
                       readIntegerConstant(text, length, value.number, value.hasSuffix);
+    value.text[0] = '\0';
+    if (shown) showValue(text, length, cutShort, value);
 }
+
 
 // ---- Directives ----
 
@@ -205,24 +227,26 @@ enum class DirectiveKind {
 };
 
 DirectiveKind directiveKindOf(const Reading& r) {
+    const std::string_view name(r.directiveName, r.directiveNameLength);
     if (r.directiveNameLong) return DirectiveKind::other;
-    struct Known {
-        const char* name;
-        DirectiveKind kind;
-    };
-    static const Known kKnown[] = {
-        {"define", DirectiveKind::define},   {"undef", DirectiveKind::undef},
-        {"if", DirectiveKind::ifAny},        {"ifdef", DirectiveKind::ifdef},
-        {"ifndef", DirectiveKind::ifndef},   {"elif", DirectiveKind::elif},
-        {"elifdef", DirectiveKind::elifdef}, {"elifndef", DirectiveKind::elifndef},
-        {"else", DirectiveKind::elseBranch}, {"endif", DirectiveKind::endif},
-        {"pragma", DirectiveKind::pragma},
-    };
-    for (const Known& known : kKnown)
-        if (std::strlen(known.name) == r.directiveNameLength &&
-            std::memcmp(known.name, r.directiveName, r.directiveNameLength) == 0)
-            return known.kind;
-    return DirectiveKind::other;
+    // By the first letter, so that a header of defines costs one comparison
+    // a directive.
+    switch (name.empty() ? '\0' : name.front()) {
+    case 'd': return name == "define" ? DirectiveKind::define : DirectiveKind::other;
+    case 'u': return name == "undef" ? DirectiveKind::undef : DirectiveKind::other;
+    case 'i':
+        if (name == "if") return DirectiveKind::ifAny;
+        if (name == "ifdef") return DirectiveKind::ifdef;
+        return name == "ifndef" ? DirectiveKind::ifndef : DirectiveKind::other;
+    case 'e':
+        if (name == "endif") return DirectiveKind::endif;
+        if (name == "else") return DirectiveKind::elseBranch;
+        if (name == "elif") return DirectiveKind::elif;
+        if (name == "elifdef") return DirectiveKind::elifdef;
+        return name == "elifndef" ? DirectiveKind::elifndef : DirectiveKind::other;
+    case 'p': return name == "pragma" ? DirectiveKind::pragma : DirectiveKind::other;
+    default: return DirectiveKind::other;
+    }
 }
 
 // The directive as it was written, for messages: "#ifdef", "%:endif".
@@ -447,10 +471,13 @@ void finishDefine(Reading& r, Region region) {
     const bool functionLike = length < r.bodyLength && r.body[length] == '(';
     std::size_t valueStart = length;
     if (!functionLike && valueStart < r.bodyLength && r.body[valueStart] == ' ') ++valueStart;
-    ReadValue value{};
-    if (!functionLike)
-        readValue(r.body + valueStart, r.bodyLength - valueStart, r.bodyLong, value);
     const bool sgName = startsWithSg(r.body, length);
+    ReadValue value;
+    value.isInteger = value.hasSuffix = false;
+    value.number = 0;
+    value.text[0] = '\0';
+    if (!functionLike)
+        readValue(r.body + valueStart, r.bodyLength - valueStart, r.bodyLong, sgName, value);
     if (r.directiveAtHash)
         r.hashFacts[static_cast<std::size_t>(r.directiveLine) % kHashFactsKept].directive =
             sgName || length == 0 ? HashDirective::sgDefine : HashDirective::otherDefine;
@@ -955,8 +982,9 @@ const bool* quietTable(const Reading& r) {
 // The bytes that make a line more than plain (a NUL ends the search too).
 const char kNotPlain[] = "\\\"'\r\n\x1a";
 
+// Blanks of a plain line, which holds no NUL.
 const char* skipBlanks(const char* p, const char* end) {
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\f' || *p == '\v')) ++p;
+    while (p < end && isBlank(static_cast<unsigned char>(*p))) ++p;
     return p;
 }
 
@@ -1017,8 +1045,6 @@ bool followPlainDirective(Reading& r, const char* hash, const char* end, bool at
 // nothing changed, when it is not plain after all.
 bool followPlainLine(Reading& r, const char* line, const char* end) {
     const char* const first = skipBlanks(line, end);
-    const char* const hash =
-        static_cast<const char*>(std::memchr(line, '#', static_cast<std::size_t>(end - line)));
     if (first == end) return true;  // a blank line
     if (*first == '#') {
         if (!r.afterCtrlZ) {
@@ -1028,6 +1054,8 @@ bool followPlainLine(Reading& r, const char* line, const char* end) {
         return followPlainDirective(r, first, end, !r.afterCtrlZ);
     }
     if (*first == '%') return false;  // perhaps a digraph's directive
+    const char* const hash =
+        static_cast<const char*>(std::memchr(first, '#', static_cast<std::size_t>(end - first)));
     if (*first == '/' && first + 1 < end && (first[1] == '*' || first[1] == '/')) {
         const bool block = first[1] == '*';
         const char* const close = block ? findCommentEnd(first + 2, end) : nullptr;

@@ -145,20 +145,22 @@ void recordConversion(CheckState& state, const ConversionLine& line) {
     spelling.convIndex = static_cast<std::int16_t>(line.entry.index);
 }
 
-// Judges line as the conversion reads it, without a word yet.
-ConversionLine readConversionLine(CheckState& state, const HeaderLine& header) {
-    ConversionLine line{};
+// Judges line as the conversion reads it, without a word yet: false when
+// the conversion makes nothing of it (no define, nor one it leaves unread).
+bool readConversionLine(CheckState& state, const HeaderLine& header, ConversionLine& line) {
+    if (header.number > 1) takePreCheckLine(state.preCheck, header.kind);
+    UnreadDefine unread = UnreadDefine::none;
+    if (header.kind == DefineKind::ignored && (unread = findUnreadDefine(header.text)) == UnreadDefine::none)
+        return false;
+    line = ConversionLine{};
     line.number = header.number;
     line.kind = header.kind;
     line.entry = header.entry;
     line.malformation = header.malformation;
-    if (header.number > 1) takePreCheckLine(state.preCheck, header.kind);
-    if (header.kind == DefineKind::ignored) {
-        line.unread = findUnreadDefine(header.text);
-        return line;
-    }
+    line.unread = unread;
+    if (header.kind == DefineKind::ignored) return true;
     DefineSpelling spelling{};
-    if (header.kind == DefineKind::error || !spellDefine(header.text, spelling)) return line;
+    if (header.kind == DefineKind::error || !spellDefine(header.text, spelling)) return true;
     line.nameLength = std::min(spelling.nameLength, sizeof line.name - 1);
     std::memcpy(line.name, spelling.name, line.nameLength);
     line.indexLength = std::min(spelling.indexLength, sizeof line.index - 1);
@@ -168,7 +170,7 @@ ConversionLine readConversionLine(CheckState& state, const HeaderLine& header) {
     else
         checkDetector(state, line);
     recordConversion(state, line);
-    return line;
+    return true;
 }
 
 // ---- The two readings of a line, together ----
@@ -596,10 +598,12 @@ void writeSummary(const CheckState& state) {
 // Reads the header through both readings, line by line.
 ReadStatus checkLines(CheckState& state, HeaderReader& reader, CompilerReading& reading) {
     HeaderLine header;
+    ConversionLine line;
     ReadStatus status;
     while ((status = readHeaderLine(reader, header)) == ReadStatus::ok) {
-        state.waiting.push_back(readConversionLine(state, header));
+        if (readConversionLine(state, header, line)) state.waiting.push_back(line);
         advanceReading(reading, header.number);
+        if (state.waiting.empty() && reading.events.empty()) continue;
         judgeSettledLines(state, reading);
         judgeLinesPastBudget(state, reading);
     }
