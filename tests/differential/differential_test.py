@@ -630,7 +630,7 @@ def judge(macros, check_status, conv_status, conv, must_flag=False):
 
 # ------------------------------------------------------------------ running
 
-def run(command, cwd, stdin=None):
+def run(command, cwd):
     try:
         result = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
@@ -806,7 +806,6 @@ def show_failures(title, failures, seed, folder):
     prints their paths and what differs."""
     if not failures:
         return
-    shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     shown, seen = [], set()
     for failure in failures:
@@ -827,22 +826,18 @@ def show_failures(title, failures, seed, folder):
 
 # ------------------------------------------------------------------ compiler
 
-def find_compiler(name):
+def find_compiler(name, folder):
     """The compiler's path, its first --version line and a key for the cache,
-    or None and why it cannot serve."""
+    or None and why it cannot serve; folder is for a trial header."""
     path = shutil.which(name)
     if not path:
         return None, f"no C compiler '{name}' found on PATH (Debian: apt-get install gcc clang)"
     status, output, _ = run([path, "--version"], None)
     version = output.decode("latin-1")
-    folder = os.path.join(os.environ.get("TMPDIR", "/tmp"), "differential-probe-%d" % os.getpid())
     os.makedirs(folder, exist_ok=True)
-    try:
-        with open(os.path.join(folder, HEADER_NAME), "wb") as file:
-            file.write(b"#define SG01 1\n")
-        probe = preprocess(path, folder)
-    finally:
-        shutil.rmtree(folder, ignore_errors=True)
+    with open(os.path.join(folder, HEADER_NAME), "wb") as file:
+        file.write(b"#define SG01 1\n")
+    probe = preprocess(path, folder)
     if status != 0 or probe["status"] != 0 or probe["macros"] != [["SG01", "", "1"]]:
         return None, f"'{path}' does not list macros with {' '.join(COMPILER_FLAGS)}: {probe['error']}"
     identity = hashlib.sha256("\n".join([CACHE_FORMAT, os.path.realpath(path), version]
@@ -983,18 +978,21 @@ def main():
     parser.add_argument("--self-check", action="store_true", help="judge stand-in tools with known faults")
     args = parser.parse_args()
 
-    found, reason = find_compiler(args.compiler)
-    if not found:
-        print(f"SKIPPED: {reason}")
-        return SKIPPED
-    path, version, identity = found
-    print(f"compiler: {version} ({path} {' '.join(COMPILER_FLAGS)})")
     work = os.path.abspath(args.work)
-    settings = {"tool": [os.path.abspath(args.tool)], "compiler": path, "seed": args.seed,
-                "jobs": args.jobs, "scratch": os.path.join(work, "scratch")}
-    cache = Cache(args.cache or os.path.join(os.path.dirname(work), "cache"), identity)
-    started = time.monotonic()
+    scratch = os.path.join(work, "scratch")
+    for folder in (scratch, os.path.join(work, "violations"), os.path.join(work, "false-alarms")):
+        shutil.rmtree(folder, ignore_errors=True)
     try:
+        found, reason = find_compiler(args.compiler, scratch)
+        if not found:
+            print(f"SKIPPED: {reason}")
+            return SKIPPED
+        path, version, identity = found
+        print(f"compiler: {version} ({path} {' '.join(COMPILER_FLAGS)})")
+        settings = {"tool": [os.path.abspath(args.tool)], "compiler": path, "seed": args.seed,
+                    "jobs": args.jobs, "scratch": scratch}
+        cache = Cache(args.cache or os.path.join(os.path.dirname(work), "cache"), identity)
+        started = time.monotonic()
         if args.self_check:
             failures = self_check(settings, cache)
             for failure in failures:
@@ -1003,7 +1001,7 @@ def main():
             return 1 if failures else 0
         summary = run_differential(settings, range(args.headers), cache)
     finally:
-        shutil.rmtree(settings["scratch"], ignore_errors=True)
+        shutil.rmtree(scratch, ignore_errors=True)
     elapsed = time.monotonic() - started
 
     print(f"tool: {args.tool}")
@@ -1012,7 +1010,9 @@ def main():
           f"{args.jobs} processes; {elapsed:.1f} s\n")
     print("Columns: rejected by the compiler (left out); differ: the conversion's statements or status\n"
           "differ from the compiler's reading; passed/flagged: --check's status; violations: passed but\n"
-          "differ (or a 'flag' form passed); false alarms: flagged though the conversion agrees exactly.\n")
+          "differ (or a 'flag' form passed); false alarms: flagged though the conversion agrees exactly.\n"
+          "Expect: silent, must pass --check where the readings agree (a false alarm fails the test);\n"
+          "flag, --check must flag it whatever the compiler; finding, holds a name or an index given twice.\n")
     print(summary.table())
     for form, error in summary.rejected_examples.items():
         print(f"rejected ({form}), e.g.: {error}")
