@@ -418,12 +418,14 @@ FORMS = [
         ["#define OPTIE_A", "#ifdef OPTIE_A", "#define {D}", "#endif"],
         ["#define OPTIE_A 1", "#ifndef OPTIE_A", "#define {D}", "#endif"],
         ["#ifdef {S}", "#define {D}", "#endif"], ["#ifndef {S}", "#define {D}", "#endif"],
-        ["#define OPTIE_A", "#undef OPTIE_A", "#ifdef OPTIE_A", "#define {D}", "#else", "#define {D}", "#endif"])),
+        ["#define OPTIE_A", "#undef OPTIE_A", "#ifdef OPTIE_A", "#define {D}", "#else", "#define {D}",
+         "#endif"])),
     Form("elifdef-elifndef", "", "#elifdef and #elifndef (older compilers reject them)", insert(
         ["#define OPTIE_B", "#if 0", "#define {D}", "#elifdef OPTIE_B", "#define {D}", "#endif"],
         ["#define OPTIE_B", "#if 0", "#elifndef OPTIE_B", "#define {D}", "#else", "#define {D}", "#endif"],
         ["#ifdef OPTIE_X", "#elifdef OPTIE_X", "#else", "#define {D}", "#endif"])),
-    Form("condition-on-header-names", "", "conditions on names the header defined (`#define N 2`, `#if N > 1`)", insert(
+    Form("condition-on-header-names", "",
+         "conditions on names the header defined (`#define N 2`, `#if N > 1`)", insert(
         ["#define N 2", "#if N > 1", "#define {D}", "#endif"],
         ["#define N 2", "#if N == 3", "#define {D}", "#endif"],
         ["#define N 2", "#if defined(N) && N >= 2", "#define {D}", "#endif"],
@@ -461,7 +463,8 @@ FORMS = [
         ["#define {g} {i} \\", "  + 1"], ["#define {g} \\", "  {i}"], ["#define {g} {i}\\", ""],
         ["#define {g} {i} \\   ", "  + 1"], ["#define {t} {j} \\\t", "/* vervolg */"],
         ["#define {g} {i} \\", "#define {D}"])),
-    Form("continuation-in-name", "", "backslash-newline inside the name or inside `define`", continuation_in_name),
+    Form("continuation-in-name", "", "backslash-newline inside the name or inside `define`",
+         continuation_in_name),
     Form("name-too-long", "", "`SG1000 5`, `SG0377`: SG and four digits or more", insert(
         ["#define SG1000 {i}"], ["#define SG0377"], ["#define SG12345 {i}"], ["#define {g}00 {i}"])),
     Form("neither-form-name", "", "SG names of neither form (`SGMAX`, `SG03_123`, `SG_X`)", insert(
@@ -510,7 +513,8 @@ FORMS = [
     Form("include-guard-ifndef", SILENT, "#ifndef X / #define X around the whole header",
          include_guard("#ifndef KRUISDEF_H", "#  ifndef KRUISDEF_H")),
     Form("include-guard-if-not-defined", SILENT, "#if !defined(X) / #define X around the whole header",
-         include_guard("#if !defined(KRUISDEF_H)", "#if !defined KRUISDEF_H", "#if ! defined ( KRUISDEF_H )")),
+         include_guard("#if !defined(KRUISDEF_H)", "#if !defined KRUISDEF_H",
+                       "#if ! defined ( KRUISDEF_H )")),
 ]
 FORM_BY_NAME = {form.name: form for form in FORMS}
 MIX = "mix"
@@ -613,8 +617,10 @@ def judge(macros, check_status, conv_status, conv, must_flag=False):
     if conv_status != 0:
         differences.append(f"the conversion exited with status {conv_status}")
     differences += ["the compiler's reading leaves no valid conversion: " + p for p in problems]
-    differences += ["- " + s + "   (compiler, not converted)" for s in sorted((expected - converted).elements())]
-    differences += ["+ " + s + "   (converted, not the compiler's)" for s in sorted((converted - expected).elements())]
+    differences += ["- " + statement + "   (compiler, not converted)"
+                    for statement in sorted((expected - converted).elements())]
+    differences += ["+ " + statement + "   (converted, not the compiler's)"
+                    for statement in sorted((converted - expected).elements())]
     differences += ["conv.c also holds " + line for line in others]
     passed = check_status == 0
     violation = None
@@ -654,7 +660,8 @@ def preprocess(compiler, folder):
     return {"status": status, "macros": macros, "error": error[:200]}
 
 
-Outcome = collections.namedtuple("Outcome", "number forms key compiled fresh check_status check_output conv_status conv")
+Outcome = collections.namedtuple(
+    "Outcome", "number forms key compiled fresh check_status check_output conv_status conv")
 
 _worker = {}
 
@@ -894,7 +901,8 @@ CONV_CASES = [  # conv.c, statements, other lines
      b"}                                                     /* convFillTables */\r\n\r\n",
      ["   convSGItoSGN[7] = 3;"], 0),
     (b"   convSGItoSGN[7] = 3;\r\n   convSGItoSGN[7] = 3;\r\n", ["   convSGItoSGN[7] = 3;"] * 2, 0),
-    (b"   convSGItoSGN[7] = 3;\n", [], 1), (b"   convSGItoSGN[7] = 3;\r\n/* extra */\r\n", ["   convSGItoSGN[7] = 3;"], 1),
+    (b"   convSGItoSGN[7] = 3;\n", [], 1),
+    (b"   convSGItoSGN[7] = 3;\r\n/* extra */\r\n", ["   convSGItoSGN[7] = 3;"], 1),
     (b"   convSGItoSGN[07] = 3;\r\n", ["   convSGItoSGN[07] = 3;"], 0), (None, [], 0),
 ]
 
@@ -922,7 +930,8 @@ def check_judging():
             (-11, 0, one, False, True, False)]:
         verdict = judge(macros, check, status, conv, must_flag)
         if bool(verdict.violation) != violation or verdict.false_alarm != false_alarm:
-            failures.append(f"judge(check {check}, conversion {status}, {conv!r}, must flag {must_flag}) = {verdict}")
+            failures.append(f"judge(check {check}, conversion {status}, {conv!r}, "
+                            f"must flag {must_flag}) = {verdict}")
     return failures
 
 
@@ -941,7 +950,8 @@ def self_check(settings, cache):
          "passes, with most headers accepted by the compiler"),
         ("oracle", flag, lambda s: len(s.violations) == s.accepted() > 0,
          "fails on every raw-string header, which --check must flag"),
-        ("never-flags", hidden, lambda s: {f[1][0] for f in s.violations} == {"block-comment-define", "if0-define"},
+        ("never-flags", hidden,
+         lambda s: {forms[0] for _, forms, _ in s.violations} == {"block-comment-define", "if0-define"},
          "finds a violation in both the comment and the #if 0 header"),
         ("always-flags", silent, lambda s: len(s.false_alarms) > 0 and not s.violations,
          "fails on false alarms in headers that must pass silently"),
@@ -1012,7 +1022,8 @@ def main():
           "differ from the compiler's reading; passed/flagged: --check's status; violations: passed but\n"
           "differ (or a 'flag' form passed); false alarms: flagged though the conversion agrees exactly.\n"
           "Expect: silent, must pass --check where the readings agree (a false alarm fails the test);\n"
-          "flag, --check must flag it whatever the compiler; finding, holds a name or an index given twice.\n")
+          "flag, --check must flag it whatever the compiler; finding, holds a name or an index given\n"
+          "twice.\n")
     print(summary.table())
     for form, error in summary.rejected_examples.items():
         print(f"rejected ({form}), e.g.: {error}")
