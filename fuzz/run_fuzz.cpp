@@ -13,7 +13,10 @@
 // The header is the rest.
 //
 // Checked: the run in those small reads and in whole blocks is the same
-// (verdict, output, messages, count). And the run agrees with the header's
+// (verdict, output, messages, count), and so is --check (whose reading of the
+// header as the compiler reads it takes a line that stands whole in a block
+// in one go, and steps through any other). A header that --check passes
+// passes the check before conversion and converts without an error. And the run agrees with the header's
 // lines as this file reads them itself, with the text-mode rules written out
 // plainly and each line classified by the grammar: the output holds one
 // statement (a detector: two) for each define, in order and with its values;
@@ -21,6 +24,7 @@
 // of malformed lines, each reported once with its own line number.
 
 #include "defines/define_grammar.h"
+#include "defines/header_check.h"
 #include "defines/pre_check.h"
 #include "fuzz_target.h"
 #include "memory_streams.h"
@@ -92,6 +96,24 @@ RunResult runOnHeader(const std::string& header, size_t readSize) {
     result.output = output.text;
     result.messages = messages.take();
     return result;
+}
+
+// --check on the header: what it says and counts.
+struct CheckRun {
+    PassOutcome outcome = PassOutcome::passed;
+    long long count = 0;
+    std::string messages;
+
+    bool operator==(const CheckRun& other) const {
+        return outcome == other.outcome && count == other.count && messages == other.messages;
+    }
+};
+
+CheckRun checkHeader(const std::string& header, size_t readSize) {
+    MemoryInput input(header, readSize);
+    MessageCapture messages;
+    const PassResult result = checkWholeHeader(input.text, "kruisdef.h");
+    return CheckRun{result.outcome, result.count, messages.take()};
 }
 
 // ---- The header's lines, read independently ------------------------------
@@ -236,6 +258,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const RunResult run = runOnHeader(input.header, input.readSize);
     FUZZ_REQUIRE(run == runOnHeader(input.header, kTextBlockSize));
+
+    const CheckRun check = checkHeader(input.header, input.readSize);
+    FUZZ_REQUIRE(check == checkHeader(input.header, kTextBlockSize));
+    if (check.count == 0) FUZZ_REQUIRE(run.passed && run.count == 0);
 
     const std::vector<ModelLine> lines = readModelLines(input.header);
     checkPreCheck(run, lines);
