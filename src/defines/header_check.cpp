@@ -511,16 +511,21 @@ void reportOpenConditionals(CheckState& state, const CompilerReading& reading) {
                                   "#if zonder #endif"));
 }
 
-// A finding that waits for the end, sorted by line.
-struct LateFinding {
-    long long line;
-    int first;   // signal group number, or spelling key
-    int second;  // detector number, or -1
-    bool operator<(const LateFinding& other) const {
-        if (line != other.line) return line < other.line;
-        return first != other.first ? first < other.first : second < other.second;
-    }
-};
+// A finding that waits for the end, sorted by line: its line and what it is
+// about (below 2^17) in one word, so that a header full of them costs 8
+// bytes each, and sorting the words sorts them by line.
+using LateFinding = unsigned long long;
+const unsigned kAboutBits = 17;
+
+LateFinding lateFinding(long long line, unsigned about) {
+    return static_cast<LateFinding>(line) << kAboutBits | about;
+}
+long long lineOf(LateFinding finding) { return static_cast<long long>(finding >> kAboutBits); }
+unsigned aboutOf(LateFinding finding) { return finding & ((1u << kAboutBits) - 1); }
+
+static_assert(kSignalGroupNumbers * kDetectorNumbers <= 1 << kAboutBits &&
+                  kGroupSpellings * (kDetectorSpellings + 1) <= 1 << kAboutBits,
+              "what a late finding is about fits its bits");
 
 // Detectors whose signal group has no define anywhere: once each, at its
 // first define.
@@ -532,14 +537,16 @@ void reportDetectorsWithoutGroup(CheckState& state) {
             continue;
         for (int dtn = 0; dtn < kDetectorNumbers; ++dtn)
             if (const long long line = (*group)[static_cast<std::size_t>(dtn)])
-                orphans.push_back(LateFinding{line, sgn, dtn});
+                orphans.push_back(lateFinding(line, static_cast<unsigned>(sgn * kDetectorNumbers + dtn)));
     }
     std::sort(orphans.begin(), orphans.end());
-    for (const LateFinding& orphan : orphans)
-        report(state, lineFinding(state, orphan.line, MessageCode::groupOfDetectorMissing,
-                                  formatMessage("Signaalgroep %d van detector %d is niet "
+    for (const LateFinding orphan : orphans) {
+        const unsigned about = aboutOf(orphan);
+        report(state, lineFinding(state, lineOf(orphan), MessageCode::groupOfDetectorMissing,
+                                  formatMessage("Signaalgroep %u van detector %u is niet "
                                                 "gedefinieerd",
-                                                orphan.first, orphan.second)));
+                                                about / kDetectorNumbers, about % kDetectorNumbers)));
+    }
 }
 
 // Whether the compiler ends with the very define that the conversion made.
@@ -563,13 +570,18 @@ void compareFinalReadings(CheckState& state) {
         const long long line = spelling.compilerState != CompilerState::none
                                    ? spelling.compilerLine
                                    : spelling.convLine;
-        differences.push_back(LateFinding{line, key.group, key.detector});
+        const unsigned spelled = static_cast<unsigned>(key.group * (kDetectorSpellings + 1) +
+                                                       key.detector + 1);
+        differences.push_back(lateFinding(line, spelled));
     });
     std::sort(differences.begin(), differences.end());
-    for (const LateFinding& difference : differences) {
+    for (const LateFinding difference : differences) {
+        const unsigned spelled = aboutOf(difference);
         char name[12];
-        spellKey(SpellingKey{difference.first, difference.second}, name);
-        report(state, readsOtherwise(state, difference.line, name));
+        spellKey(SpellingKey{static_cast<int>(spelled / (kDetectorSpellings + 1)),
+                             static_cast<int>(spelled % (kDetectorSpellings + 1)) - 1},
+                 name);
+        report(state, readsOtherwise(state, lineOf(difference), name));
     }
 }
 
