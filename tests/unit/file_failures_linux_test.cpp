@@ -73,6 +73,22 @@ struct PipedHeader {
     ~PipedHeader() { closeInputFile(file); }
 };
 
+TEST(FileFailures, PipedHeaderRewindsToItsCopyOnlyUntilReadPastIt) {
+    PipedHeader header("#define SG01 1\n#define SG01_1 2\n");
+    const ByteSource source = inputFileSource(header.file);
+    char bytes[64];
+    ASSERT_EQ(source.read(source.context, bytes, 8), 8);  // copied as it is read
+    ASSERT_EQ(source.rewind(source.context), 0);
+    ASSERT_EQ(source.read(source.context, bytes, 8), 8);  // back from the copy
+    EXPECT_EQ(std::string(bytes, 8), "#define ");
+    EXPECT_EQ(source.rewind(source.context), 0);  // still within the copy
+    ASSERT_EQ(source.read(source.context, bytes, 8), 8);
+    EXPECT_EQ(source.read(source.context, bytes, sizeof bytes), 24);  // the copy, then the pipe
+    EXPECT_EQ(std::string(bytes, 24), "SG01 1\n#define SG01_1 2\n");
+    // What came from the pipe after the copy is in no copy: no going back.
+    EXPECT_EQ(source.rewind(source.context), -1);
+}
+
 TEST(FileFailures, ScratchCopyThatCannotBeWrittenRefusesTheHeader) {
     CookieBehaviour full{true, false};  // outlives the header, which closes the copy
     PipedHeader header("/* k */\n#define SG3 1\n#define SG01 1\n#define SG01_1 1\n");
