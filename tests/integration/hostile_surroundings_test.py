@@ -336,8 +336,11 @@ class PipedRun:
         return self.conv.stat().st_size if self.conv.exists() else 0
 
     def feed(self, header, count):
-        self.process.stdin.write(header[self.fed:self.fed + count])
-        self.process.stdin.flush()
+        try:
+            self.process.stdin.write(header[self.fed:self.fed + count])
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            raise Failure(f"the run ended early with status {self.process.wait()}") from None
         self.fed += count
 
     def feed_until_waiting(self, header, count, until):
