@@ -77,16 +77,20 @@ TEST(FileFailures, PipedHeaderRewindsToItsCopyOnlyUntilReadPastIt) {
     PipedHeader header("#define SG01 1\n#define SG01_1 2\n");
     const ByteSource source = inputFileSource(header.file);
     char bytes[64];
-    ASSERT_EQ(source.read(source.context, bytes, 8), 8);  // copied as it is read
-    ASSERT_EQ(source.rewind(source.context), 0);
-    ASSERT_EQ(source.read(source.context, bytes, 8), 8);  // back from the copy
-    EXPECT_EQ(std::string(bytes, 8), "#define ");
-    EXPECT_EQ(source.rewind(source.context), 0);  // still within the copy
-    ASSERT_EQ(source.read(source.context, bytes, 8), 8);
-    EXPECT_EQ(source.read(source.context, bytes, sizeof bytes), 24);  // the copy, then the pipe
-    EXPECT_EQ(std::string(bytes, 24), "SG01 1\n#define SG01_1 2\n");
+    size_t count = 0;
+    const auto read = [&](size_t capacity) {
+        return source.read(source.context, bytes, capacity, count) == ReadStatus::ok
+                   ? std::string(bytes, count)
+                   : std::string("(no bytes)");
+    };
+    EXPECT_EQ(read(8), "#define ");  // copied as it is read
+    ASSERT_TRUE(source.rewind(source.context));
+    EXPECT_EQ(read(8), "#define ");  // back from the copy
+    EXPECT_TRUE(source.rewind(source.context));  // still within the copy
+    EXPECT_EQ(read(8), "#define ");
+    EXPECT_EQ(read(sizeof bytes), "SG01 1\n#define SG01_1 2\n");  // the copy, then the pipe
     // What came from the pipe after the copy is in no copy: no going back.
-    EXPECT_EQ(source.rewind(source.context), -1);
+    EXPECT_FALSE(source.rewind(source.context));
 }
 
 TEST(FileFailures, ScratchCopyThatCannotBeWrittenRefusesTheHeader) {
