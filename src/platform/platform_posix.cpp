@@ -181,8 +181,7 @@ void lockForAppending(FILE* file) {
 void guardOutputFile(FILE* file, const char* restoredText, const char* notRestoredText) {
     outputGuard.descriptor = fileno(file);
     struct stat status;
-    outputGuard.regular =
-        fstat(outputGuard.descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    outputGuard.regular = fstat(outputGuard.descriptor, &status) == 0 && S_ISREG(status.st_mode);
     outputGuard.length = outputGuard.regular ? status.st_size : 0;
     outputGuard.restoredText = restoredText;
     outputGuard.restoredLength = std::strlen(restoredText);

@@ -85,7 +85,7 @@ TEST(FileFailures, PipedHeaderRewindsToItsCopyOnlyUntilReadPastIt) {
     };
     EXPECT_EQ(read(8), "#define ");  // copied as it is read
     ASSERT_TRUE(source.rewind(source.context));
-    EXPECT_EQ(read(8), "#define ");  // back from the copy
+    EXPECT_EQ(read(8), "#define ");              // back from the copy
     EXPECT_TRUE(source.rewind(source.context));  // still within the copy
     EXPECT_EQ(read(8), "#define ");
     EXPECT_EQ(read(sizeof bytes), "SG01 1\n#define SG01_1 2\n");  // the copy, then the pipe
