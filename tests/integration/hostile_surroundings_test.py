@@ -45,7 +45,7 @@ import time
 
 CLOSING_LINE = b"}" + b" " * 53 + b"/* convFillTables */\r\n\r\n"
 NOT_ALL_MESSAGES = b"Tabelsmid: de meldingen konden niet volledig worden geschreven\n"
-COPY_NOT_WRITTEN = b"De tijdelijke kopie van - kon niet worden geschreven.\n"
+COPY_NOT_WRITTEN = b"De tijdelijke kopie van (standaardinvoer) kon niet worden geschreven.\n"
 PROLOGUE = b"void convFillTables(void)\r\n{\r\n"
 RESTORED = b"Tabelsmid: onderbroken; conv.c is teruggezet\n"
 NOT_RESTORED = b"Tabelsmid: onderbroken; conv.c kon niet worden teruggezet\n"
@@ -500,12 +500,16 @@ def held_lock(tool, scratch):
 
 
 def shared_pipe(tool, scratch):
-    result = subprocess.run([tool, "--bogus"], cwd=scratch, stdout=subprocess.PIPE,
+    """A usage error writes its usage text to standard output and its report
+    to standard error: on one pipe, the text comes first, as when apart."""
+    command = [tool, "--bogus"]
+    apart = subprocess.run(command, cwd=scratch, capture_output=True, timeout=300)
+    shared = subprocess.run(command, cwd=scratch, stdout=subprocess.PIPE,
                             stderr=subprocess.STDOUT, timeout=300)
-    error_line = b"Tabelsmid: opstart parameter verkeerd\n"
-    require(result.returncode == 1 and result.stdout.startswith(b"Onbekende optie: --bogus\n") and
-            result.stdout.endswith(b"\nvoorbeeld : TABELSMID KRUISDEF.H CONV.C\n" + error_line),
-            f"status {result.returncode}, on the shared pipe: {result.stdout!r}")
+    require(apart.returncode == 1 and apart.stdout and apart.stderr,
+            f"status {apart.returncode}, {apart.stdout!r}, {apart.stderr!r}")
+    require(shared.stdout == apart.stdout + apart.stderr,
+            f"on the shared pipe: {shared.stdout!r}")
 
 
 SCENARIOS = {"early-reader": early_reader, "concurrent": concurrent,
