@@ -105,5 +105,9 @@ FILE* openOutputFile(const char* path) {
     if (file == nullptr) return nullptr;
     std::setvbuf(file, nullptr, _IONBF, 0);
     lockForAppending(file);
+    // Only with the lock held is the file's length what it was before this
+    // run: an interruption from here on cuts it back to that.
+    guardOutputFile(file, "Tabelsmid: onderbroken; conv.c is teruggezet\n",
+                    "Tabelsmid: onderbroken; conv.c kon niet worden teruggezet\n");
     return file;
 }

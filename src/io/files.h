@@ -54,4 +54,7 @@ void closeInputFile(InputFile& input);
 // stdio buffer (TextOutput has its own), and holds it under an exclusive
 // lock until it is closed, so that runs appending to the same file at the
 // same time write their texts one after the other: nullptr on failure.
+// Once the lock is held, an interruption of the run cuts the file back to
+// the length it had then (see guardOutputFile), until closeTextOutput has
+// written it out.
 FILE* openOutputFile(const char* path);

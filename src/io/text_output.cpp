@@ -1,18 +1,25 @@
 #include "io/text_output.h"
 
+#include "platform/platform.h"
+
 #include <cstring>
 
 namespace {
 
 // Writes the buffer out; the buffered bytes are gone either way, as with any
-// stream whose write failed.
+// stream whose write failed, and also when an interruption has cut conv.c
+// back: after that, nothing may be written.
 bool flushBuffer(TextOutput& output) {
     const size_t used = output.used;
     output.used = 0;
+    if (used == 0) return true;
+    if (!beginOutputWrite()) return false;
     // An unbuffered glibc stream may count a failed write as written: the
     // error indicator tells.
-    return used == 0 ||
-           (std::fwrite(output.buffer, 1, used, output.file) == used && !std::ferror(output.file));
+    const bool written =
+        std::fwrite(output.buffer, 1, used, output.file) == used && !std::ferror(output.file);
+    endOutputWrite();
+    return written;
 }
 
 // Copies text to out with every line feed as CR LF; returns the new end.
@@ -85,6 +92,9 @@ void endLine(TextOutput& output, char* end) {
 
 int closeTextOutput(TextOutput& output) {
     const bool flushed = flushBuffer(output);
+    // All is written: from here an interruption leaves conv.c whole. The
+    // guard ends before closing, which releases the lock to the next run.
+    releaseOutputGuard();
     const bool closed = std::fclose(output.file) == 0;
     output.file = nullptr;
     return flushed && closed ? 0 : -1;

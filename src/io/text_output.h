@@ -43,6 +43,7 @@ char* lineRoom(TextOutput& output, size_t longest);
 // among them) run up to end, with CR LF.
 void endLine(TextOutput& output, char* end);
 
-// Writes out what is buffered and closes the file: returns 0, or -1 when
-// either failed. The file is closed in every case.
+// Writes out what is buffered, ends the guard against interruptions of
+// openOutputFile, and closes the file: returns 0, or -1 when writing or
+// closing failed. The file is closed in every case.
 int closeTextOutput(TextOutput& output);

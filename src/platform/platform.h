@@ -38,6 +38,33 @@ FILE* createScratchFile();
 // goes on without one.
 void lockForAppending(FILE* file);
 
+// Guards conv.c, open for appending and locked (or known to have no lock),
+// against an interruption of the run until releaseOutputGuard: POSIX's
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT (each one that was not ignored when
+// the tool started), or on Windows Ctrl-C, Ctrl-Break and the console being
+// closed. An interruption cuts file back to the length it has now, so that
+// no statement is left cut in the middle (a file that has become shorter
+// meanwhile is left as it is), writes restoredText to standard error, or
+// notRestoredText when file is no regular file or the cut failed, and ends
+// the process: on POSIX by that signal, on Windows with
+// STATUS_CONTROL_C_EXIT. Before this call an interruption ends the process
+// as the system does by default.
+void guardOutputFile(FILE* file, const char* restoredText, const char* notRestoredText);
+
+// Ends the guard of guardOutputFile, once all of conv.c has been written and
+// before it is closed: after closing, which releases the lock, a cut could
+// erase the text of another run. An interruption from now on ends the
+// process as the system does by default.
+void releaseOutputGuard();
+
+// Brackets each write of conv.c's buffer, so that an interruption handled
+// on a thread of its own (Windows) never cuts the file back while a write is
+// under way: waits for the handling that is under way, if any, and returns
+// false when conv.c has been cut back and nothing may be written any more.
+// After true, endOutputWrite must follow the write.
+bool beginOutputWrite();
+void endOutputWrite();
+
 // The program's name as it is typed on this system.
 const char* programName();
 

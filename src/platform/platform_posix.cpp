@@ -4,9 +4,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -28,6 +30,98 @@ std::string temporaryFolder() {
     const char* folder = std::getenv("TMPDIR");
     if (folder != nullptr && *folder != '\0') return folder;
     return P_tmpdir;
+}
+
+// The signals that interrupt a run from outside: Ctrl-C, a kill or a
+// build's timeout, a closed terminal, the quit key.
+const int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// What the handler of an interruption needs to know of conv.c: set before
+// the guard is armed, only read by the handler.
+struct OutputGuard {
+    int descriptor;
+    off_t length;  // before this run appended anything
+    bool regular;  // only a regular file can be cut back
+    const char* restoredText;
+    size_t restoredLength;
+    const char* notRestoredText;
+    size_t notRestoredLength;
+};
+
+OutputGuard outputGuard;
+// Checked first by the handler: set while conv.c is to be cut back on an
+// interruption; cleared by the handler itself, so that it acts only once.
+volatile sig_atomic_t outputGuardArmed = 0;
+
+sigset_t interruptionSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : kInterruptions) sigaddset(&signals, signal);
+    return signals;
+}
+
+// Async-signal-safe: fstat and ftruncate on the descriptor.
+bool cutOutputBack() {
+    if (!outputGuard.regular) return false;
+    struct stat status;
+    if (fstat(outputGuard.descriptor, &status) != 0) return false;
+    // Only ever shorter: what something outside the lock shortened stays so.
+    if (status.st_size <= outputGuard.length) return true;
+    return ftruncate(outputGuard.descriptor, outputGuard.length) == 0;
+}
+
+// Async-signal-safe: write(2), never stdio, whose locks the interrupted
+// code may hold.
+void writeToStandardError(const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(STDERR_FILENO, text, length);
+        if (written > 0) {
+            text += written;
+            length -= static_cast<size_t>(written);
+        } else if (written != -1 || errno != EINTR) {
+            return;
+        }
+    }
+}
+
+// Runs with all four interruptions blocked. The run never goes on after it:
+// conv.c's buffer, and whatever standard output still holds, are dropped.
+extern "C" void onInterruption(int signal) {
+    if (outputGuardArmed) {
+        outputGuardArmed = 0;
+        if (cutOutputBack())
+            writeToStandardError(outputGuard.restoredText, outputGuard.restoredLength);
+        else
+            writeToStandardError(outputGuard.notRestoredText, outputGuard.notRestoredLength);
+    }
+    // Ends by the signal itself, so that the caller sees how the run ended
+    // (a shell reports 128 + n, make stops as it always does): its default
+    // action, raised again and let through at once, before any other of the
+    // four that may be waiting.
+    struct sigaction defaultAction;
+    std::memset(&defaultAction, 0, sizeof defaultAction);
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    sigaction(signal, &defaultAction, nullptr);
+    raise(signal);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+void installInterruptionHandlers() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = onInterruption;
+    action.sa_mask = interruptionSignals();
+    action.sa_flags = SA_RESTART;  // reads and writes go on, never broken off with EINTR
+    for (int signal : kInterruptions) {
+        struct sigaction current;
+        // A signal ignored when the tool started (`cmd &`, nohup) stays ignored.
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace
@@ -83,6 +177,35 @@ void lockForAppending(FILE* file) {
     while (flock(fileno(file), LOCK_EX) != 0 && errno == EINTR) {
     }
 }
+
+void guardOutputFile(FILE* file, const char* restoredText, const char* notRestoredText) {
+    outputGuard.descriptor = fileno(file);
+    struct stat status;
+    outputGuard.regular = fstat(outputGuard.descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    outputGuard.length = outputGuard.regular ? status.st_size : 0;
+    outputGuard.restoredText = restoredText;
+    outputGuard.restoredLength = std::strlen(restoredText);
+    outputGuard.notRestoredText = notRestoredText;
+    outputGuard.notRestoredLength = std::strlen(notRestoredText);
+    installInterruptionHandlers();
+    // The handler sees all of the above once it sees the guard armed.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    outputGuardArmed = 1;
+}
+
+void releaseOutputGuard() {
+    const sigset_t interruptions = interruptionSignals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &interruptions, &previous);
+    outputGuardArmed = 0;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// The handler runs on the interrupted thread, the only one, so no write is
+// ever under way while it cuts conv.c back, and none comes after it.
+bool beginOutputWrite() { return true; }
+
+void endOutputWrite() {}
 
 const char* programName() { return "tabelsmid"; }
 

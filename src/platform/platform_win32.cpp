@@ -20,6 +20,71 @@ std::string temporaryFolder() {
     return length > 0 && length < sizeof path ? std::string(path, length) : std::string(".");
 }
 
+// What the handler of an interruption needs to know of conv.c. The handler
+// runs on a thread of its own while the main thread goes on, so all of it
+// is guarded by one critical section, which each write of conv.c's buffer
+// also holds.
+struct OutputGuard {
+    CRITICAL_SECTION section;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    LONGLONG length = 0;   // before this run appended anything
+    bool regular = false;  // only a file on disk can be cut back
+    bool armed = false;    // checked first by the handler
+    bool interrupted = false;
+    bool handlerInstalled = false;
+    std::string restoredLine;  // the texts with the console's CR LF line ends
+    std::string notRestoredLine;
+
+    OutputGuard() { InitializeCriticalSection(&section); }
+};
+
+OutputGuard outputGuard;
+
+std::string withCrLf(const char* text) {
+    std::string line;
+    for (; *text != '\0'; ++text) {
+        if (*text == '\n') line += '\r';
+        line += *text;
+    }
+    return line;
+}
+
+bool cutOutputBack() {
+    if (!outputGuard.regular) return false;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(outputGuard.handle, &size)) return false;
+    // Only ever shorter: what something outside the lock shortened stays so.
+    if (size.QuadPart <= outputGuard.length) return true;
+    LARGE_INTEGER position;
+    position.QuadPart = outputGuard.length;
+    return SetFilePointerEx(outputGuard.handle, position, nullptr, FILE_BEGIN) &&
+           SetEndOfFile(outputGuard.handle);
+}
+
+// Called by the system on a thread of its own. It never touches the C
+// runtime, whose locks the main thread may hold, and never lets go of the
+// critical section: no write of conv.c can come after the cut.
+BOOL WINAPI onConsoleEvent(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+        return FALSE;
+    EnterCriticalSection(&outputGuard.section);
+    if (!outputGuard.armed) {
+        LeaveCriticalSection(&outputGuard.section);
+        return FALSE;  // the system's own handling ends the process
+    }
+    outputGuard.armed = false;
+    outputGuard.interrupted = true;
+    const std::string& line =
+        cutOutputBack() ? outputGuard.restoredLine : outputGuard.notRestoredLine;
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), static_cast<DWORD>(line.size()),
+              &written, nullptr);
+    // Not ExitProcess: its flushing of the C runtime's streams could wait
+    // forever for the main thread, which may be stopped at this section.
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
+}
+
 }  // namespace
 
 void prepareProcess() {
@@ -93,6 +158,38 @@ void lockForAppending(FILE* file) {
     position.OffsetHigh = 0x7FFFFFFF;  // byte 2^63 - 1
     LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &position);
 }
+
+void guardOutputFile(FILE* file, const char* restoredText, const char* notRestoredText) {
+    EnterCriticalSection(&outputGuard.section);
+    outputGuard.handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    LARGE_INTEGER size;
+    outputGuard.regular = GetFileType(outputGuard.handle) == FILE_TYPE_DISK &&
+                          GetFileSizeEx(outputGuard.handle, &size);
+    outputGuard.length = outputGuard.regular ? size.QuadPart : 0;
+    outputGuard.restoredLine = withCrLf(restoredText);
+    outputGuard.notRestoredLine = withCrLf(notRestoredText);
+    // A process started with Ctrl-C ignored is not called for it: it stays
+    // ignored.
+    if (!outputGuard.handlerInstalled)
+        outputGuard.handlerInstalled = SetConsoleCtrlHandler(onConsoleEvent, TRUE) != 0;
+    outputGuard.armed = true;
+    LeaveCriticalSection(&outputGuard.section);
+}
+
+void releaseOutputGuard() {
+    EnterCriticalSection(&outputGuard.section);
+    outputGuard.armed = false;
+    LeaveCriticalSection(&outputGuard.section);
+}
+
+bool beginOutputWrite() {
+    EnterCriticalSection(&outputGuard.section);
+    if (!outputGuard.interrupted) return true;
+    LeaveCriticalSection(&outputGuard.section);
+    return false;
+}
+
+void endOutputWrite() { LeaveCriticalSection(&outputGuard.section); }
 
 const char* programName() { return "TABELSMID"; }
 

@@ -143,6 +143,25 @@ char* composeStatement(char* out, const char* start, int index, int value) {
     return appendNumber(out, value);
 }
 
+constexpr size_t longestDecimalText() {
+    size_t longest = 0;
+    for (const DecimalText& text : kDecimalTexts)
+        if (text.length > longest) longest = text.length;
+    return longest;
+}
+
+// The longest statement, made of the longest number texts of the table
+// ("   convSGItoSGN[999] = 999;"): where it is composed, appendNumber copies
+// a whole entry for the value before the ';' goes over what follows its
+// digits. Composed in conv.c's buffer it needs this much of lineRoom's room
+// (which adds its CR LF); composed apart, one more for its line feed.
+constexpr size_t kLongestStatementLength =
+    kStatementStartLength + longestDecimalText() + 4 +
+    (longestDecimalText() + 1 > sizeof(DecimalText) ? longestDecimalText() + 1
+                                                    : sizeof(DecimalText));
+static_assert(kLongestStatementLength + 1 <= kOutputLineCapacity,
+              "the room for one statement is smaller than the longest statement");
+
 // Writes "   <table>[<index>] = <value>;". Into conv.c's writer the statement
 // is composed where it will stand, while there is room: the same bytes as
 // through the stream, without composing it twice and searching it for

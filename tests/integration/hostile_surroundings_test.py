@@ -9,27 +9,56 @@ Scenarios:
                  while more than 1 MiB of messages are still to come
   concurrent     eight runs on different headers appending to one conv.c
   piped-header   a header of several MB through a pipe, its check ending
-                 early: converted whole, as from the file; with TMPDIR on a
-                 small file system (root only) and on a folder nobody may
-                 write, where even the checked part cannot be copied
+                 early: converted whole, as from the file, leaving TMPDIR
+                 empty; with TMPDIR on a small file system (root only), on a
+                 folder nobody may write, or under a limit on file sizes
+                 after a malformed define, where the checked part cannot be
+                 copied; --check, which copies nothing, with no TMPDIR at all
+  interrupted    SIGINT, SIGTERM, SIGHUP and SIGQUIT at many points of a
+                 conversion fed through a pipe, while the run waits for
+                 input: conv.c cut back to what it was; while the run waits
+                 for the lock on conv.c; on a conv.c that is no regular file
+                 or that something outside shortened; signals ignored from
+                 the start (Linux: reads /proc)
+  held-lock      conv.c locked from outside (flock(1)): the run waits, conv.c
+                 untouched, and appends whole once the lock is free (Linux)
+  shared-pipe    standard output and standard error on one pipe: the usage
+                 text comes before the line on standard error
 
-POSIX only: elsewhere each scenario is skipped (exit 77).
+POSIX only: elsewhere each scenario is skipped (exit 77), as are those that
+need Linux or a missing tool.
 """
 
 import argparse
+import fcntl
 import os
 import pathlib
+import resource
 import shutil
+import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import time
 
 CLOSING_LINE = b"}" + b" " * 53 + b"/* convFillTables */\r\n\r\n"
 NOT_ALL_MESSAGES = b"Tabelsmid: de meldingen konden niet volledig worden geschreven\n"
+COPY_NOT_WRITTEN = b"De tijdelijke kopie van (standaardinvoer) kon niet worden geschreven.\n"
+PROLOGUE = b"void convFillTables(void)\r\n{\r\n"
+RESTORED = b"Tabelsmid: onderbroken; conv.c is teruggezet\n"
+NOT_RESTORED = b"Tabelsmid: onderbroken; conv.c kon niet worden teruggezet\n"
+INTERRUPTIONS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT]
+OUTPUT_BUFFER = 65536  # conv.c's writer: conv.c grows by this much at a time
 SKIP = 77
 
 
 class Failure(Exception):
+    pass
+
+
+class Skipped(Exception):
     pass
 
 
@@ -142,10 +171,14 @@ def piped_header(tool, scratch):
                 f"{what}: status {result.returncode}, {result.stdout[:200]!r}")
         require((workdir / "conv.c").read_bytes() == prologue + expected,
                 f"{what}: conv.c differs from the conversion of the file")
+        require(not [name for name in os.listdir(tmpdir) if name != "lost+found"],
+                f"{what}: the scratch copy was left in TMPDIR")
 
     plain = scratch / "tmp"
     plain.mkdir()
     check_converted(plain, "plain TMPDIR")
+    copy_fails_after_a_malformed_define(tool, scratch, plain)
+    check_makes_no_copy(tool, plain)
 
     # Nobody may write the scratch folder: the header is refused, conv.c kept.
     closed = scratch / "closed"
@@ -187,8 +220,301 @@ def piped_header(tool, scratch):
         subprocess.run(["umount", str(small)])
 
 
+def copy_fails_after_a_malformed_define(tool, scratch, tmpdir):
+    """The check has counted a malformed define on line 2 when the copy meets
+    a limit on file sizes (100 KiB), far before the signal groups: the copy
+    decides the status, 1, not the malformed define and the failed read."""
+    header = (b"/* kruispunt */\r\n#define SG01 0x1\r\n" + b"/* toelichting */\r\n" * 9000 +
+              header_text(groups=3))
+    workdir = scratch / "work-size-limit"
+    workdir.mkdir()
+    (workdir / "conv.c").write_bytes(PROLOGUE)
+    limit = 100 * 1024
+    result = subprocess.run(
+        [tool, "-", "CONV.C"], cwd=workdir, input=header, capture_output=True, timeout=300,
+        env=dict(os.environ, TMPDIR=str(tmpdir)),
+        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+    require(result.returncode == 1 and result.stdout.endswith(COPY_NOT_WRITTEN),
+            f"copy over the size limit: status {result.returncode}, {result.stdout!r}")
+    require((workdir / "conv.c").read_bytes() == PROLOGUE, "copy over the size limit: conv.c changed")
+
+
+def check_makes_no_copy(tool, tmpdir):
+    """--check reads the header once, so even a pipe needs no scratch copy: with
+    a TMPDIR that does not exist it answers as with one that does."""
+    header = header_text(groups=20)
+    answers = []
+    for folder in (str(tmpdir), "/nonexistent"):
+        result = subprocess.run([tool, "--check", "-"], input=header, capture_output=True,
+                                env=dict(os.environ, TMPDIR=folder), timeout=300)
+        answers.append((result.returncode, result.stdout))
+    require(answers[0][0] == 0 and answers[1] == answers[0],
+            f"--check with TMPDIR=/nonexistent: {answers[1]!r}, with a folder: {answers[0]!r}")
+
+
+def require_linux():
+    if not os.path.exists("/proc/self/stat") or not os.path.exists("/proc/locks"):
+        raise Skipped("it watches the run through /proc/PID/stat and /proc/locks (Linux)")
+
+
+def wait_until(condition, what):
+    """Polls condition until it holds; a run that never gets there has hung
+    (the limit is far above any machine's time, so that a slow one never fails)."""
+    deadline = time.monotonic() + 120
+    pause = 0.0005
+    while not condition():
+        if time.monotonic() > deadline:
+            raise Failure(f"gave up waiting until {what}")
+        time.sleep(pause)
+        pause = min(pause * 2, 0.02)
+
+
+def process_state(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rpartition(")")[2].split()[0]
+
+
+def bytes_in_pipe(descriptor):
+    return struct.unpack("i", fcntl.ioctl(descriptor, termios.FIONREAD, b"\0" * 4))[0]
+
+
+def waiting_for_input(process):
+    """The run has read all that the pipe holds and sleeps: the only thing it
+    waits for then is more input (a write to a regular file does not sleep)."""
+    if process.poll() is not None:
+        raise Failure(f"the run ended early with status {process.returncode}")
+    return bytes_in_pipe(process.stdin.fileno()) == 0 and process_state(process.pid) == "S"
+
+
+def waiting_for_lock(pid):
+    """Whether /proc/locks shows pid waiting for a lock ("->" marks a waiter)."""
+    with open("/proc/locks") as locks:
+        for line in locks:
+            fields = line.split()
+            if "->" in fields and fields[fields.index("->") + 4] == str(pid):
+                return True
+    return False
+
+
+def no_core_file():
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGQUIT's default action
+
+
+def ignore_interruptions():
+    no_core_file()
+    for number in INTERRUPTIONS:
+        signal.signal(number, signal.SIG_IGN)
+
+
+class PipedRun:
+    """A run on a header fed by the test, in a folder of its own with its own
+    TMPDIR; conv.c holds `before` (None: no conv.c yet), or is a symbolic
+    link to `target`."""
+
+    def __init__(self, folder, before, target=None):
+        folder.mkdir()
+        self.workdir = folder / "work"
+        self.tmpdir = folder / "tmp"
+        self.workdir.mkdir()
+        self.tmpdir.mkdir()
+        self.conv = self.workdir / "conv.c"
+        if target:
+            self.conv.symlink_to(target)
+        elif before is not None:
+            self.conv.write_bytes(before)
+        self.process = None
+        self.fed = 0
+
+    def start(self, tool, preexec=no_core_file):
+        self.process = subprocess.Popen(
+            [tool, "-", "CONV.C"], cwd=self.workdir, stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=preexec,
+            env=dict(os.environ, TMPDIR=str(self.tmpdir)))
+        return self
+
+    def conv_size(self):
+        return self.conv.stat().st_size if self.conv.exists() else 0
+
+    def feed(self, header, count):
+        try:
+            self.process.stdin.write(header[self.fed:self.fed + count])
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            raise Failure(f"the run ended early with status {self.process.wait()}") from None
+        self.fed += count
+
+    def feed_until_waiting(self, header, count, until):
+        """Feeds count bytes at a time until until() holds while the run
+        waits for input."""
+        while True:
+            wait_until(lambda: waiting_for_input(self.process), "the run waits for input")
+            if until():
+                return
+            require(self.fed < len(header), "the header ran out first")
+            self.feed(header, count)
+
+    def close_input(self):
+        if self.process.stdin:
+            try:
+                self.process.stdin.close()
+            except BrokenPipeError:  # the run has ended
+                pass
+            self.process.stdin = None
+
+    def end(self):
+        """Closes the pipe and waits for the end: returns (status, stderr)."""
+        self.close_input()
+        stdout, stderr = self.process.communicate(timeout=300)
+        return self.process.returncode, stderr
+
+
+def interruption_points():
+    """(signal, buffers grown, feed size, conv.c before) for every point."""
+    points = []
+    for order, number in enumerate(INTERRUPTIONS):
+        for buffers in range(1, 11):
+            # Feeds of different sizes stop the run at different places in
+            # the header's lines and in conv.c's buffer; every fifth run
+            # creates conv.c.
+            feed = 3001 + 1237 * ((order * 10 + buffers) % 13)
+            before = None if buffers % 5 == 0 else PROLOGUE
+            points.append((number, buffers, feed, before))
+    return points
+
+
+def interrupted(tool, scratch):
+    require_linux()
+    header = header_text(groups=900, detectors_per_group=20)  # converts to some 1.1 MB
+    expected = undisturbed_conv(tool, scratch, "kruisdef.h", header)
+    problems = []
+    points = interruption_points()
+    restored = 0
+    for count, (number, buffers, feed, before) in enumerate(points):
+        run = PipedRun(scratch / f"point-{count}", before).start(tool)
+        grown = len(before or b"") + buffers * OUTPUT_BUFFER
+        run.feed_until_waiting(header, feed, lambda: run.conv_size() >= grown)
+        run.process.send_signal(number)
+        status, stderr = run.end()
+        left = run.conv.read_bytes() if run.conv.exists() else None
+        restored += left == (before or b"")
+        where = f"{signal.Signals(number).name} after {buffers} buffers ({run.fed} bytes fed)"
+        if left != (before or b""):
+            problems.append(f"{where}: conv.c is {len(left or b'')} bytes, not its prologue"
+                            if left is not None else f"{where}: conv.c was removed")
+        if status != -number or stderr != RESTORED:
+            problems.append(f"{where}: status {status}, standard error {stderr!r}")
+        if os.listdir(run.tmpdir):
+            problems.append(f"{where}: left {os.listdir(run.tmpdir)} in TMPDIR")
+    print(f"interrupted at {len(points)} points while appending: conv.c equal to its prologue"
+          f" after {restored}")
+    problems += interruptions_beside_the_conversion(tool, scratch, header, expected)
+    require(not problems, "\n  ".join(["interruptions:"] + problems))
+
+
+def interruptions_beside_the_conversion(tool, scratch, header, expected):
+    problems = []
+    # Waiting for the lock, conv.c is not yet the run's: the signal just ends it.
+    small = header_text(groups=20)  # fits in the pipe: the run reads it all before the lock
+    for number in INTERRUPTIONS:
+        name = signal.Signals(number).name
+        run = PipedRun(scratch / f"at-the-lock-{name}", PROLOGUE)
+        with open(run.conv, "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            run.start(tool)
+            run.feed(small, len(small))
+            run.close_input()
+            wait_until(lambda: run.process.poll() is not None or waiting_for_lock(run.process.pid),
+                       "the run waits for the lock")
+            run.process.send_signal(number)
+            status, stderr = run.end()
+        untouched = run.conv.read_bytes() == PROLOGUE
+        if status != -number or stderr != b"" or not untouched:
+            problems.append(f"{name} at the lock: status {status}, standard error {stderr!r},"
+                            f" conv.c {'untouched' if untouched else 'changed'}")
+        print(f"{name} while waiting for the lock: conv.c {'untouched' if untouched else 'changed'}")
+
+    # Shortened from outside while the run appends: never lengthened again.
+    run = PipedRun(scratch / "shortened", PROLOGUE).start(tool)
+    run.feed_until_waiting(header, 50000,
+                           lambda: run.conv_size() >= len(PROLOGUE) + OUTPUT_BUFFER)
+    os.truncate(run.conv, 5)
+    run.process.send_signal(signal.SIGTERM)
+    status, stderr = run.end()
+    if run.conv.read_bytes() != PROLOGUE[:5] or status != -signal.SIGTERM:
+        problems.append(f"conv.c shortened from outside: now {run.conv.read_bytes()[:40]!r},"
+                        f" status {status}")
+
+    # No regular file: nothing to cut back, and the run says so.
+    run = PipedRun(scratch / "device", None, target="/dev/null").start(tool)
+    run.feed_until_waiting(header, 50000, lambda: run.fed >= 4 * OUTPUT_BUFFER)
+    run.process.send_signal(signal.SIGINT)
+    status, stderr = run.end()
+    if status != -signal.SIGINT or stderr != NOT_RESTORED:
+        problems.append(f"conv.c on /dev/null: status {status}, standard error {stderr!r}")
+
+    # Ignored when the run started (`cmd &`, nohup): they stay ignored.
+    run = PipedRun(scratch / "ignored", PROLOGUE).start(tool, preexec=ignore_interruptions)
+    run.feed_until_waiting(header, 50000,
+                           lambda: run.conv_size() >= len(PROLOGUE) + OUTPUT_BUFFER)
+    for number in INTERRUPTIONS:
+        run.process.send_signal(number)
+    run.feed(header, len(header))
+    status, stderr = run.end()
+    if status != 0 or run.conv.read_bytes() != PROLOGUE + expected:
+        problems.append(f"signals ignored from the start: status {status},"
+                        f" standard error {stderr!r}, conv.c"
+                        f" {'whole' if run.conv.read_bytes() == PROLOGUE + expected else 'not whole'}")
+    return problems
+
+
+def held_lock(tool, scratch):
+    require_linux()
+    if shutil.which("flock") is None:
+        raise Skipped("no flock(1) (Debian: util-linux)")
+    header = header_text(groups=300, detectors_per_group=4)
+    expected = undisturbed_conv(tool, scratch, "kruisdef.h", header)
+    (scratch / "kruisdef.h").write_bytes(header)
+    conv = scratch / "conv.c"
+    conv.write_bytes(PROLOGUE)
+    holder = subprocess.Popen(["flock", "conv.c", "sleep", "2"], cwd=scratch)
+
+    def held():
+        with open(conv, "rb") as probe:
+            try:
+                fcntl.flock(probe, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                return True
+            fcntl.flock(probe, fcntl.LOCK_UN)
+            return False
+
+    wait_until(held, "flock(1) holds the lock on conv.c")
+    run = subprocess.Popen([tool, "kruisdef.h", "CONV.C"], cwd=scratch)
+    wait_until(lambda: run.poll() is not None or waiting_for_lock(run.pid),
+               "the run waits for the lock")
+    require(run.poll() is None and holder.poll() is None,
+            "the run ended while another process held the lock on conv.c")
+    require(conv.read_bytes() == PROLOGUE, "conv.c changed while another process held its lock")
+    holder.wait(timeout=300)
+    require(run.wait(timeout=300) == 0, f"status {run.returncode}")
+    require(conv.read_bytes() == PROLOGUE + expected, "conv.c is not whole after the lock was free")
+
+
+def shared_pipe(tool, scratch):
+    """A usage error writes its usage text to standard output and its report
+    to standard error: on one pipe, the text comes first, as when apart."""
+    command = [tool, "--bogus"]
+    apart = subprocess.run(command, cwd=scratch, capture_output=True, timeout=300)
+    shared = subprocess.run(command, cwd=scratch, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=300)
+    require(apart.returncode == 1 and apart.stdout and apart.stderr,
+            f"status {apart.returncode}, {apart.stdout!r}, {apart.stderr!r}")
+    require(shared.stdout == apart.stdout + apart.stderr,
+            f"on the shared pipe: {shared.stdout!r}")
+
+
 SCENARIOS = {"early-reader": early_reader, "concurrent": concurrent,
-             "piped-header": piped_header}
+             "piped-header": piped_header, "interrupted": interrupted, "held-lock": held_lock,
+             "shared-pipe": shared_pipe}
 
 
 def main():
@@ -205,6 +531,9 @@ def main():
     except Failure as failure:
         print(f"FAILED: {failure}")
         return 1
+    except Skipped as reason:
+        print(f"SKIPPED: {reason}")
+        return SKIP
     finally:
         for folder in scratch.rglob("*"):
             if folder.is_dir() and not folder.is_symlink():

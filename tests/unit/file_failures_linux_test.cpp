@@ -73,6 +73,26 @@ struct PipedHeader {
     ~PipedHeader() { closeInputFile(file); }
 };
 
+TEST(FileFailures, PipedHeaderRewindsToItsCopyOnlyUntilReadPastIt) {
+    PipedHeader header("#define SG01 1\n#define SG01_1 2\n");
+    const ByteSource source = inputFileSource(header.file);
+    char bytes[64];
+    size_t count = 0;
+    const auto read = [&](size_t capacity) {
+        return source.read(source.context, bytes, capacity, count) == ReadStatus::ok
+                   ? std::string(bytes, count)
+                   : std::string("(no bytes)");
+    };
+    EXPECT_EQ(read(8), "#define ");  // copied as it is read
+    ASSERT_TRUE(source.rewind(source.context));
+    EXPECT_EQ(read(8), "#define ");              // back from the copy
+    EXPECT_TRUE(source.rewind(source.context));  // still within the copy
+    EXPECT_EQ(read(8), "#define ");
+    EXPECT_EQ(read(sizeof bytes), "SG01 1\n#define SG01_1 2\n");  // the copy, then the pipe
+    // What came from the pipe after the copy is in no copy: no going back.
+    EXPECT_FALSE(source.rewind(source.context));
+}
+
 TEST(FileFailures, ScratchCopyThatCannotBeWrittenRefusesTheHeader) {
     CookieBehaviour full{true, false};  // outlives the header, which closes the copy
     PipedHeader header("/* k */\n#define SG3 1\n#define SG01 1\n#define SG01_1 1\n");
