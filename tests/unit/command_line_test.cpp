@@ -82,7 +82,9 @@ TEST(CommandLine, TellsOptionsInputAndLabelApart) {
 }
 
 TEST(CommandLine, SaysEachThingThatMakesNoCall) {
-    const CommandLine all = parse({"--check", "--bogus", "--strict", "--format=xml"});
+    // The parsed line points into the arguments, which must outlive it.
+    const std::vector<std::string> arguments{"--check", "--bogus", "--strict", "--format=xml"};
+    const CommandLine all = parse(arguments);
     EXPECT_EQ(all.mode, USAGE);
     EXPECT_STREQ(all.problems.unknownOption, "--bogus");
     EXPECT_TRUE(all.problems.checkAndStrict);
