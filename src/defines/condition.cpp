@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -38,20 +37,63 @@ bool isIntegerSuffix(const char* text, size_t length) {
 
 // ---- Tokens ----
 
+// The operators of a decided condition.
+enum class Op : unsigned char {
+    none, logicalOr, logicalAnd, equal, notEqual, less, greater, lessEqual, greaterEqual,
+    plus, minus, logicalNot, open, close,
+};
+
+// How tightly a binary operator binds; 0 for any other.
+int precedence(Op op) {
+    switch (op) {
+    case Op::logicalOr: return 1;
+    case Op::logicalAnd: return 2;
+    case Op::equal:
+    case Op::notEqual: return 3;
+    case Op::less:
+    case Op::greater:
+    case Op::lessEqual:
+    case Op::greaterEqual: return 4;
+    case Op::plus:
+    case Op::minus: return 5;
+    default: return 0;
+    }
+}
+
+// The operator at p (before end) and its length; Op::none for anything else.
+Op readOperator(const char* p, const char* end, size_t& length) {
+    const char next = p + 1 < end ? p[1] : '\0';
+    length = 2;
+    switch (*p) {
+    case '&': return next == '&' ? Op::logicalAnd : Op::none;
+    case '|': return next == '|' ? Op::logicalOr : Op::none;
+    case '=': return next == '=' ? Op::equal : Op::none;
+    case '!': return next == '=' ? Op::notEqual : (length = 1, Op::logicalNot);
+    case '<': return next == '=' ? Op::lessEqual : (length = 1, Op::less);
+    case '>': return next == '=' ? Op::greaterEqual : (length = 1, Op::greater);
+    default: break;
+    }
+    length = 1;
+    switch (*p) {
+    case '+': return Op::plus;
+    case '-': return Op::minus;
+    case '(': return Op::open;
+    case ')': return Op::close;
+    default: return Op::none;
+    }
+}
+
 enum class TokenKind { number, name, op, end };
 
 struct Token {
     TokenKind kind;
+    Op op;
     const char* text;
     size_t length;
     long long value;  // number
 };
 
 const size_t kMostTokens = 128;  // a longer condition is left undecided
-
-// The operators of a decided condition, the longest first.
-const char* const kOperators[] = {"&&", "||", "==", "!=", "<=", ">=", "!", "<", ">", "+",
-                                  "-",  "(",  ")"};
 
 // Cuts text into tokens: false when it holds anything that no decided
 // condition holds.
@@ -66,7 +108,7 @@ bool tokenize(const char* text, size_t length, Token* tokens, size_t& count) {
         }
         if (count + 1 >= kMostTokens) return false;
         Token& token = tokens[count++];
-        token.text = p;
+        token = Token{TokenKind::op, Op::none, p, 0, 0};
         if (isDigit(*p)) {
             while (p < end && (isIdentifierCharacter(*p) || *p == '.')) ++p;
             bool hasSuffix = false;
@@ -75,27 +117,17 @@ bool tokenize(const char* text, size_t length, Token* tokens, size_t& count) {
             if (!readIntegerConstant(token.text, token.length, token.value, hasSuffix) ||
                 hasSuffix)
                 return false;
-            continue;
-        }
-        if (isIdentifierStart(*p)) {
+        } else if (isIdentifierStart(*p)) {
             while (p < end && isIdentifierCharacter(*p)) ++p;
             token.kind = TokenKind::name;
             token.length = static_cast<size_t>(p - token.text);
-            continue;
+        } else {
+            token.op = readOperator(p, end, token.length);
+            if (token.op == Op::none) return false;
+            p += token.length;
         }
-        token.kind = TokenKind::op;
-        token.length = 0;
-        for (const char* op : kOperators) {
-            const size_t opLength = std::strlen(op);
-            if (static_cast<size_t>(end - p) >= opLength && std::memcmp(p, op, opLength) == 0) {
-                token.length = opLength;
-                break;
-            }
-        }
-        if (token.length == 0) return false;
-        p += token.length;
     }
-    tokens[count] = Token{TokenKind::end, end, 0, 0};
+    tokens[count] = Token{TokenKind::end, Op::none, end, 0, 0};
     return true;
 }
 
@@ -119,18 +151,18 @@ struct Parser {
     bool malformed;  // the compiler would refuse it: not decided either
 };
 
-bool isOp(const Token& token, const char* op) {
-    return token.kind == TokenKind::op && token.length == std::strlen(op) &&
-           std::memcmp(token.text, op, token.length) == 0;
+Op peekOp(const Parser& parser) {
+    const Token& token = parser.tokens[parser.next];
+    return token.kind == TokenKind::op ? token.op : Op::none;
 }
 
-bool takeOp(Parser& parser, const char* op) {
-    if (!isOp(parser.tokens[parser.next], op)) return false;
+bool takeOp(Parser& parser, Op op) {
+    if (peekOp(parser) != op) return false;
     ++parser.next;
     return true;
 }
 
-Value parseOr(Parser& parser);
+Value parseBinary(Parser& parser, int lowest);
 
 Value definedValue(const NameFacts& facts) {
     switch (facts.knowledge) {
@@ -145,13 +177,17 @@ Value definedValue(const NameFacts& facts) {
 
 // defined NAME, defined ( NAME ), after "defined".
 Value parseDefined(Parser& parser) {
-    const bool parenthesised = takeOp(parser, "(");
+    const bool parenthesised = takeOp(parser, Op::open);
     const Token& name = parser.tokens[parser.next];
-    if (name.kind != TokenKind::name || (parenthesised && !isOp(parser.tokens[parser.next + 1], ")"))) {
+    if (name.kind != TokenKind::name) {
         parser.malformed = true;
         return kUndecided;
     }
-    parser.next += parenthesised ? 2 : 1;
+    ++parser.next;
+    if (parenthesised && !takeOp(parser, Op::close)) {
+        parser.malformed = true;
+        return kUndecided;
+    }
     return definedValue(parser.lookup(parser.context, name.text, name.length));
 }
 
@@ -168,9 +204,9 @@ Value parsePrimary(Parser& parser) {
         const NameFacts facts = parser.lookup(parser.context, token.text, token.length);
         return facts.knowledge == NameKnowledge::constant ? decided(facts.value) : kUndecided;
     }
-    if (takeOp(parser, "(")) {
-        const Value inner = parseOr(parser);
-        if (!takeOp(parser, ")")) parser.malformed = true;
+    if (takeOp(parser, Op::open)) {
+        const Value inner = parseBinary(parser, 1);
+        if (!takeOp(parser, Op::close)) parser.malformed = true;
         return inner;
     }
     parser.malformed = true;
@@ -178,70 +214,71 @@ Value parsePrimary(Parser& parser) {
 }
 
 Value parseUnary(Parser& parser) {
-    if (takeOp(parser, "!")) {
+    if (takeOp(parser, Op::logicalNot)) {
         const Value operand = parseUnary(parser);
         return operand.decided ? decided(operand.number == 0) : kUndecided;
     }
-    if (takeOp(parser, "-")) {
+    if (takeOp(parser, Op::minus)) {
         const Value operand = parseUnary(parser);
         if (!operand.decided || operand.number == LLONG_MIN) return kUndecided;
         return decided(-operand.number);
     }
-    if (takeOp(parser, "+")) return parseUnary(parser);
+    if (takeOp(parser, Op::plus)) return parseUnary(parser);
     return parsePrimary(parser);
 }
 
 // Combines two values with a binary operator; overflow leaves it undecided.
-Value apply(const char* op, Value left, Value right) {
+Value apply(Op op, Value left, Value right) {
     if (!left.decided || !right.decided) return kUndecided;
     const long long a = left.number;
     const long long b = right.number;
-    if (std::strcmp(op, "+") == 0) {
+    switch (op) {
+    case Op::plus:
         if ((b > 0 && a > LLONG_MAX - b) || (b < 0 && a < LLONG_MIN - b)) return kUndecided;
         return decided(a + b);
-    }
-    if (std::strcmp(op, "-") == 0) {
+    case Op::minus:
         if ((b < 0 && a > LLONG_MAX + b) || (b > 0 && a < LLONG_MIN + b)) return kUndecided;
         return decided(a - b);
+    case Op::less: return decided(a < b);
+    case Op::greater: return decided(a > b);
+    case Op::lessEqual: return decided(a <= b);
+    case Op::greaterEqual: return decided(a >= b);
+    case Op::equal: return decided(a == b);
+    case Op::notEqual: return decided(a != b);
+    case Op::logicalAnd: return decided(a != 0 && b != 0);
+    case Op::logicalOr: return decided(a != 0 || b != 0);
+    default: return kUndecided;
     }
-    if (std::strcmp(op, "<") == 0) return decided(a < b);
-    if (std::strcmp(op, ">") == 0) return decided(a > b);
-    if (std::strcmp(op, "<=") == 0) return decided(a <= b);
-    if (std::strcmp(op, ">=") == 0) return decided(a >= b);
-    if (std::strcmp(op, "==") == 0) return decided(a == b);
-    if (std::strcmp(op, "!=") == 0) return decided(a != b);
-    if (std::strcmp(op, "&&") == 0) return decided(a != 0 && b != 0);
-    return decided(a != 0 || b != 0);  // ||
 }
 
-// One level of left-associative binary operators.
-template <typename Operand>
-Value parseLevel(Parser& parser, std::initializer_list<const char*> ops, Operand operand) {
-    Value value = operand(parser);
+// The binary operators that bind at least as tightly as lowest, each level
+// from the left.
+Value parseBinary(Parser& parser, int lowest) {
+    Value value = parseUnary(parser);
     for (;;) {
-        const char* taken = nullptr;
-        for (const char* op : ops)
-            if (takeOp(parser, op)) {
-                taken = op;
-                break;
-            }
-        if (taken == nullptr) return value;
-        value = apply(taken, value, operand(parser));
+        const Op op = peekOp(parser);
+        const int binds = precedence(op);
+        if (binds == 0 || binds < lowest) return value;
+        ++parser.next;
+        value = apply(op, value, parseBinary(parser, binds + 1));
     }
 }
-
-Value parseAdditive(Parser& parser) { return parseLevel(parser, {"+", "-"}, parseUnary); }
-Value parseRelational(Parser& parser) {
-    return parseLevel(parser, {"<=", ">=", "<", ">"}, parseAdditive);
-}
-Value parseEquality(Parser& parser) { return parseLevel(parser, {"==", "!="}, parseRelational); }
-Value parseAnd(Parser& parser) { return parseLevel(parser, {"&&"}, parseEquality); }
-Value parseOr(Parser& parser) { return parseLevel(parser, {"||"}, parseAnd); }
 
 }  // namespace
 
 bool readIntegerConstant(const char* text, size_t length, long long& value, bool& hasSuffix) {
     if (length == 0 || !isDigit(text[0])) return false;
+    // Most constants are short decimal numbers.
+    if (text[0] != '0' && length <= 18) {
+        long long number = 0;
+        size_t p = 0;
+        for (; p < length && isDigit(text[p]); ++p) number = number * 10 + (text[p] - '0');
+        if (p == length) {
+            hasSuffix = false;
+            value = number;
+            return true;
+        }
+    }
     int base = 10;
     size_t digitsStart = 0;
     if (text[0] == '0' && length > 1 && (text[1] == 'x' || text[1] == 'X')) {
@@ -271,7 +308,7 @@ ConditionValue evaluateCondition(const char* text, size_t length, NameLookup loo
     size_t count = 0;
     if (!tokenize(text, length, tokens, count) || count == 0) return ConditionValue::undecided;
     Parser parser{tokens, 0, lookup, context, false};
-    const Value value = parseOr(parser);
+    const Value value = parseBinary(parser, 1);
     if (parser.malformed || parser.next != count || !value.decided)
         return ConditionValue::undecided;
     return value.number != 0 ? ConditionValue::isTrue : ConditionValue::isFalse;

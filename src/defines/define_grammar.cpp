@@ -331,9 +331,12 @@ DefineKind parseDefineLine(const char* inputName, long long lineNumber, const ch
 }
 
 UnreadDefine findUnreadDefine(const char* line) {
-    if (findDefineName(line) != nullptr) return UnreadDefine::unreadName;
-    const char* const hash = std::strchr(line, '#');
+    const char* const hash = line[0] == '#' ? line : std::strchr(line, '#');
     if (hash == nullptr) return UnreadDefine::none;
+    if (startsWithDefine(hash)) {
+        const char* const name = skipSpaces(hash + 7);
+        return name[0] == 'S' && name[1] == 'G' ? UnreadDefine::unreadName : UnreadDefine::none;
+    }
     // As the grammar reads "#define SG": but with blanks after the '#'.
     const char* const word = skipSpaces(hash + 1);
     if (word == hash + 1 || !startsWithDefineWord(word)) return UnreadDefine::none;
