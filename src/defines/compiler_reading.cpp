@@ -466,6 +466,18 @@ void recordSpellingDefine(Reading& r, const char* name, std::size_t length, cons
     }
 }
 
+// Remembers what a #define of a name other than a signal group's or a
+// detector's made of it, for the conditions that use it.
+void rememberDefine(Reading& r, Region region, const char* name, std::size_t length,
+                    bool plainInteger, long long number) {
+    NameFacts facts{NameKnowledge::definedOther, 0};
+    if (region == Region::undecided)
+        facts.knowledge = NameKnowledge::undecided;
+    else if (plainInteger)
+        facts = NameFacts{NameKnowledge::constant, number};
+    rememberName(r, name, length, facts);
+}
+
 void finishDefine(Reading& r, Region region) {
     const std::size_t length = nameLength(r.body, r.bodyLength);
     const bool functionLike = length < r.bodyLength && r.body[length] == '(';
@@ -482,16 +494,11 @@ void finishDefine(Reading& r, Region region) {
         r.hashFacts[static_cast<std::size_t>(r.directiveLine) % kHashFactsKept].directive =
             sgName || length == 0 ? HashDirective::sgDefine : HashDirective::otherDefine;
     if (region == Region::skipped) return;
-    if (sgName) {
+    if (sgName)
         recordSpellingDefine(r, r.body, length, value, functionLike, region);
-    } else if (length > 0) {
-        NameFacts facts{NameKnowledge::definedOther, 0};
-        if (region == Region::undecided)
-            facts.knowledge = NameKnowledge::undecided;
-        else if (!functionLike && value.isInteger && !value.hasSuffix)
-            facts = NameFacts{NameKnowledge::constant, value.number};
-        rememberName(r, r.body, length, facts);
-    }
+    else if (length > 0)
+        rememberDefine(r, region, r.body, length, !functionLike && value.isInteger && !value.hasSuffix,
+                       value.number);
     if (!sgName && !(r.directiveAtHash && length == 0)) return;
     const ReadingEventKind kind =
         r.directiveAtHash ? ReadingEventKind::defineAtHash : ReadingEventKind::defineElsewhere;
@@ -1002,6 +1009,43 @@ const char* findCommentEnd(const char* p, const char* end) {
     return nullptr;
 }
 
+// A #define of a name other than SG.. on a plain line, from after the word
+// define to the line's end (or its comment), which only conditions may use:
+// read without a copy of its body. False, with nothing done, for any other
+// directive, and for the first two of a header, which may be an include
+// guard (that needs the body).
+bool followOtherDefine(Reading& r, const char* p, const char* end) {
+    if (r.directiveCount < 2 || r.directiveNameLength != 6 ||
+        std::memcmp(r.directiveName, "define", 6) != 0)
+        return false;
+    const char* const name = skipBlanks(p, end);
+    const std::size_t length = nameLength(name, static_cast<std::size_t>(end - name));
+    if (length == 0 || startsWithSg(name, length)) return false;
+    const char* value = name + length;
+    const bool functionLike = value < end && *value == '(';
+    value = skipBlanks(value, end);
+    const char* valueEnd = end;
+    while (valueEnd > value && isBlank(static_cast<unsigned char>(valueEnd[-1]))) --valueEnd;
+    // One integer constant is one token: no blank within.
+    bool plainInteger = false;
+    long long number = 0;
+    if (!functionLike && valueEnd > value &&
+        std::find_if(value, valueEnd, [](char c) { return isBlank(static_cast<unsigned char>(c)); }) == valueEnd) {
+        bool hasSuffix = false;
+        plainInteger = readIntegerConstant(value, static_cast<std::size_t>(valueEnd - value), number,
+                                           hasSuffix) &&
+                       !hasSuffix;
+    }
+    ++r.directiveCount;
+    if (r.directiveAtHash)
+        r.hashFacts[static_cast<std::size_t>(r.directiveLine) % kHashFactsKept].directive =
+            HashDirective::otherDefine;
+    if (r.directiveRegion != Region::skipped)
+        rememberDefine(r, r.directiveRegion, name, length, plainInteger, number);
+    r.lexState = kLineStart;
+    return true;
+}
+
 // The directive of a plain line, from its '#' at hash to the line's end.
 bool followPlainDirective(Reading& r, const char* hash, const char* end, bool atHash) {
     // A comment that may run on over lines leaves it to the steps.
@@ -1024,6 +1068,7 @@ bool followPlainDirective(Reading& r, const char* hash, const char* end, bool at
     r.directiveNameLong = nameLength > sizeof r.directiveName;
     r.directiveNameLength = std::min(nameLength, sizeof r.directiveName);
     std::memcpy(r.directiveName, name, r.directiveNameLength);
+    if (followOtherDefine(r, p, bodyEnd)) return true;
     // The body with its runs of blanks as one space, trimmed.
     for (p = skipBlanks(p, bodyEnd); p < bodyEnd;) {
         const char* const word = p;
