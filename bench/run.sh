@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Times tabelsmid against a plain awk conversion and against the I/O floor,
 # on synthetic headers of 8 and 64 MiB, and its whole process on the example
-# header against cat. Prints one table, after checking that the tool's conv.c
-# is byte for byte the awk program's. Not a test: nothing fails on a slow
-# machine.
+# header against cat (also --check and --strict). Prints one table, after
+# checking that the tool's conv.c is byte for byte the awk program's; then
+# the time and peak memory of --check and --strict on 8, 64 and 256 MiB of
+# each kind of header that make_header.py makes (a mix, detectors whose
+# group never comes, comments and other defines). Not a test: nothing fails
+# on a slow machine.
 #
 # The floor is what any tool that transforms the header must pay: reading it
 # into user space and writing an output of the tool's size from user space,
@@ -57,7 +60,7 @@ runs=7
 # median_seconds NAME COMMAND...: the median of $runs runs, conv.c removed before each.
 median_seconds() {
   local name=$1; shift
-  hyperfine --style none --runs "$runs" --warmup 1 --prepare 'rm -f conv.c copy.*' \
+  hyperfine --style none --runs "$runs" --warmup 1 --prepare 'rm -f conv.c copy.*' -i \
     --export-json "$name.json" "$*" >/dev/null 2>&1
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$name.json"
 }
@@ -82,9 +85,29 @@ for size in 8 64; do
   rows+=("$size MiB|$(stat -c %s "$header")|$tool_s|$awk_s|$floor_s|$memory")
 done
 
+# --check and --strict: peak memory and time on 8, 64 and 256 MiB of each
+# kind of header (make_header.py --kind), the median of three runs each.
+check_rows=()
+for kind in mixed orphans comments; do
+  for size in 8 64 256; do
+    header=$kind-$size${line_ends:+-crlf}.h
+    [ -f "$header" ] || python3 "$root/bench/make_header.py" "$header" "$size" $line_ends --kind "$kind"
+    row="$kind|$size"
+    for mode in --check --strict; do
+      seconds=$(runs=3 median_seconds "check$mode-$kind-$size" "$tool $mode $header X")
+      row+="|$seconds|$(peak_kib "$tool" $mode "$header" X)"
+    done
+    if [ "$kind" = comments ] && [ "$size" = 64 ]; then
+      row+="|$(runs=3 median_seconds "plain-$kind-$size" "$tool $header X")"
+    fi
+    check_rows+=("$row")
+  done
+done
+
 cp "$root/examples/kruisdef.h" example.h
 hyperfine -N --style none --warmup 20 --runs 500 --export-json example.json \
-  "$tool example.h X" "cat example.h" >/dev/null 2>&1
+  "$tool example.h X" "$tool --check example.h" "$tool --strict example.h X" "cat example.h" \
+  >/dev/null 2>&1
 rm -f conv.c
 
 python3 - "${rows[@]}" <<'PY'
@@ -97,7 +120,23 @@ for row in sys.argv[1:]:
     print(f"{name:<10}{tool:>12.3f}{size / tool / 1e6:>8.0f}{awk:>8.3f}{awk / tool:>7.1f}"
           f"{floor:>9.3f}{tool / floor:>9.2f}{memory:>10}")
 results = json.load(open("example.json"))["results"]
-tool, cat = results[0]["median"] * 1000, results[1]["median"] * 1000
-print(f"example header, whole process: tabelsmid {tool:.2f} ms, cat {cat:.2f} ms, "
-      f"ratio {tool / cat:.2f}")
+tool, check, strict, cat = (result["median"] * 1000 for result in results)
+print(f"example header, whole process: tabelsmid {tool:.2f} ms, --check {check:.2f} ms, "
+      f"--strict {strict:.2f} ms, cat {cat:.2f} ms; ratios to cat {tool / cat:.2f}, "
+      f"{check / cat:.2f}, {strict / cat:.2f}")
+PY
+
+python3 - "${check_rows[@]}" <<'PY'
+import sys
+print()
+print(f"{'header':<10}{'MiB':>5}{'--check s':>11}{'peak KiB':>10}{'--strict s':>12}{'peak KiB':>10}")
+for row in sys.argv[1:]:
+    fields = row.split("|")
+    kind, size, check, check_kib, strict, strict_kib = fields[:6]
+    print(f"{kind:<10}{size:>5}{float(check):>11.3f}{check_kib:>10}{float(strict):>12.3f}"
+          f"{strict_kib:>10}")
+    if len(fields) > 6:
+        plain = float(fields[6])
+        print(f"  (the plain conversion of it: {plain:.3f} s; --check takes "
+              f"{float(check) / plain:.2f} times as long)")
 PY
