@@ -160,7 +160,11 @@ RememberedName* findName(const Reading& r, const char* name, std::size_t length)
 }
 
 void rememberName(Reading& r, const char* name, std::size_t length, NameFacts facts) {
-    if (!r.names) r.names.reset(new RememberedName[kRememberedNames]());
+    if (!r.names) {
+        // Only the lengths need to start at zero (a free slot).
+        r.names.reset(new RememberedName[kRememberedNames]);
+        for (std::size_t slot = 0; slot < kRememberedNames; ++slot) r.names[slot].length = 0;
+    }
     RememberedName* entry = findName(r, name, length);
     if (entry == nullptr) return;
     if (entry->length == 0) {

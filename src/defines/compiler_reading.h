@@ -119,7 +119,7 @@ struct Conditional {
 constexpr std::size_t kDeepestNesting = 256;    // deeper groups are not decided
 constexpr std::size_t kRememberedNames = 1024;  // names other than SG.. kept for conditions
 constexpr std::size_t kBodyKept = 256;          // characters of a directive kept
-constexpr std::size_t kHashFactsKept = 4096;    // lines whose facts wait to be judged
+constexpr std::size_t kHashFactsKept = 1024;    // lines whose facts wait to be judged
 
 // A name other than a signal group's or detector's, remembered for the
 // conditions that use it.

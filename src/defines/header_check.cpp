@@ -639,7 +639,8 @@ ReadStatus checkLines(CheckState& state, HeaderReader& reader, CompilerReading& 
 PassResult checkWholeHeader(TextInput& input, const char* inputName) {
     std::unique_ptr<CheckState> state(new CheckState());
     initCheckState(*state, inputName);
-    std::unique_ptr<CompilerReading> reading(new CompilerReading());
+    // Not zeroed: initCompilerReading sets what is read before it is written.
+    std::unique_ptr<CompilerReading> reading(new CompilerReading);
     initCompilerReading(*reading, input.source, state->spellings);
     // The compiler's reading sees every block before it is decoded.
     const ByteSource original = input.source;
