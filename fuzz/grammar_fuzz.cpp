@@ -57,9 +57,9 @@ void checkPlainForm(const Classified& line) {
         FUZZ_REQUIRE(plain.entry.sgn == line.entry.sgn && plain.entry.index == line.entry.index);
     }
     if (line.kind == DefineKind::detector) {
-        const Classified plain =
-            classify("#define SG" + groupDigits(line.entry.sgn) + "_" +
-                     std::to_string(line.entry.dtn) + " " + std::to_string(line.entry.index) + "\n");
+        const Classified plain = classify("#define SG" + groupDigits(line.entry.sgn) + "_" +
+                                          std::to_string(line.entry.dtn) + " " +
+                                          std::to_string(line.entry.index) + "\n");
         FUZZ_REQUIRE(plain.kind == DefineKind::detector);
         FUZZ_REQUIRE(plain.entry.sgn == line.entry.sgn && plain.entry.dtn == line.entry.dtn &&
                      plain.entry.index == line.entry.index);

@@ -16,12 +16,11 @@
 // (verdict, output, messages, count), and so is --check (whose reading of the
 // header as the compiler reads it takes a line that stands whole in a block
 // in one go, and steps through any other). A header that --check passes
-// passes the check before conversion and converts without an error. And the run agrees with the header's
-// lines as this file reads them itself, with the text-mode rules written out
-// plainly and each line classified by the grammar: the output holds one
-// statement (a detector: two) for each define, in order and with its values;
-// the pre-check passes exactly when its lines say so; the count is the number
-// of malformed lines, each reported once with its own line number.
+// passes the check before conversion and converts without an error. And the run agrees with the
+// header's lines as this file reads them itself, with the text-mode rules written out plainly and
+// each line classified by the grammar: the output holds one statement (a detector: two) for each
+// define, in order and with its values; the pre-check passes exactly when its lines say so; the
+// count is the number of malformed lines, each reported once with its own line number.
 
 #include "defines/define_grammar.h"
 #include "defines/header_check.h"
@@ -183,8 +182,8 @@ std::vector<ModelLine> readModelLines(const std::string& header) {
 }
 
 std::string statement(const char* table, int index, int value) {
-    return std::string("   ") + table + "[" + std::to_string(index) + "] = " +
-           std::to_string(value) + ";\n";
+    return std::string("   ") + table + "[" + std::to_string(index) +
+           "] = " + std::to_string(value) + ";\n";
 }
 
 // What the conversion appends for these lines.
@@ -215,8 +214,8 @@ void checkPreCheck(const RunResult& run, const std::vector<ModelLine>& lines) {
     long long errors = 0;
     bool signalGroup = false;
     bool detector = false;
-    for (size_t i = 1; i < lines.size() && errors < kPreCheckErrorLimit && !(signalGroup && detector);
-         ++i) {
+    for (size_t i = 1;
+         i < lines.size() && errors < kPreCheckErrorLimit && !(signalGroup && detector); ++i) {
         errors += lines[i].kind == DefineKind::error;
         signalGroup = signalGroup || lines[i].kind == DefineKind::signalGroup;
         detector = detector || lines[i].kind == DefineKind::detector;

@@ -39,10 +39,10 @@ enum class HashContext : std::uint8_t {
 
 // What the directive at that '#' turned out to be.
 enum class HashDirective : std::uint8_t {
-    unknown,       // not (yet) a directive that has ended
-    sgDefine,      // #define of a name that begins with SG (or of no name at all)
-    otherDefine,   // #define of another name
-    other,         // any other directive
+    unknown,      // not (yet) a directive that has ended
+    sgDefine,     // #define of a name that begins with SG (or of no name at all)
+    otherDefine,  // #define of another name
+    other,        // any other directive
 };
 
 struct HashFacts {
@@ -66,18 +66,18 @@ struct ReadValue {
                                  // "..." after kValueShown characters
     bool isInteger;              // one integer constant
     bool hasSuffix;
-    long long number;            // its value, when isInteger
+    long long number;  // its value, when isInteger
 };
 
 // Something the compiler does with a signal-group or detector name (a name
 // that begins with SG), on the line where its directive begins.
 enum class ReadingEventKind : std::uint8_t {
-    defineAtHash,      // the #define at the conversion's '#'
-    defineElsewhere,   // a #define that the conversion does not look at
-    undefine,          // #undef of a name of the grammar's forms
-    pragmaMacro,       // push_macro or pop_macro of a name
-    withoutIf,         // #else, #elif or #endif without its #if (name: the directive)
-    readOtherwise,     // something the two compilers read differently (name: what)
+    defineAtHash,     // the #define at the conversion's '#'
+    defineElsewhere,  // a #define that the conversion does not look at
+    undefine,         // #undef of a name of the grammar's forms
+    pragmaMacro,      // push_macro or pop_macro of a name
+    withoutIf,        // #else, #elif or #endif without its #if (name: the directive)
+    readOtherwise,    // something the two compilers read differently (name: what)
 };
 
 // Why the conversion does not look at a #define that the compiler reads.
@@ -92,26 +92,26 @@ struct ReadingEvent {
     ReadingEventKind kind;
     long long line;
     ReadName name;
-    ReadValue value;        // defineAtHash, defineElsewhere
-    bool functionLike;      // defineAtHash, defineElsewhere
-    bool undecided;         // under a condition the header does not decide
-    MissedBecause missed;   // defineElsewhere
+    ReadValue value;       // defineAtHash, defineElsewhere
+    bool functionLike;     // defineAtHash, defineElsewhere
+    bool undecided;        // under a condition the header does not decide
+    MissedBecause missed;  // defineElsewhere
 };
 
 // An #if, #ifdef or #ifndef and the branch it is in.
 enum class Region : std::uint8_t { active, skipped, undecided };
 
 struct Conditional {
-    long long line;          // of its #if, #ifdef or #ifndef
-    char directive[12];      // as written, for messages: "#ifdef"
-    Region region;           // of the current branch, all enclosing ones included
-    long long regionLine;    // the condition that leaves it out or leaves it undecided
-    bool parentSkipped;      // the whole conditional stands in a group left out
-    bool taken;              // a branch up to the current one is surely taken
+    long long line;        // of its #if, #ifdef or #ifndef
+    char directive[12];    // as written, for messages: "#ifdef"
+    Region region;         // of the current branch, all enclosing ones included
+    long long regionLine;  // the condition that leaves it out or leaves it undecided
+    bool parentSkipped;    // the whole conditional stands in a group left out
+    bool taken;            // a branch up to the current one is surely taken
     long long takenLine;
-    bool undecidedBefore;    // an earlier branch was not decided
+    bool undecidedBefore;  // an earlier branch was not decided
     long long undecidedLine;
-    bool includeGuard;       // #ifndef X as the header's first directive, on probation
+    bool includeGuard;  // #ifndef X as the header's first directive, on probation
     ReadName guardName;
 };
 
@@ -130,26 +130,26 @@ struct RememberedName {
 };
 
 struct CompilerReading {
-    ByteSource inner;         // where the raw bytes come from
+    ByteSource inner;          // where the raw bytes come from
     SpellingTable* spellings;  // the compiler's side of it is filled in here
 
     // The raw bytes read and not yet followed, and where they stand in the input.
     char buffer[kTextBlockSize + 1];  // a NUL stands after the last byte
     std::size_t next;
     std::size_t end;
-    long long blockStart;      // the input's offset of buffer[0]
-    char previousTail[16];     // the last bytes before buffer[0], for looking back
+    long long blockStart;   // the input's offset of buffer[0]
+    char previousTail[16];  // the last bytes before buffer[0], for looking back
     bool sourceEnded;
     ReadStatus failure;
 
     // The conversion's lines.
-    long long line;            // of the byte being read
-    long long lineStart;       // the offset where it began
-    long long position;        // the offset of the byte being read
-    bool afterCtrlZ;           // the conversion reads nothing from here on
-    bool conversionHashTaken;  // the conversion's '#' of this line has been (or cannot be)
-    bool conversionHashSeen;   // a '#' the conversion takes stood on this line
-    bool loneCrAfterHash;      // a lone CR stands after it
+    long long line;              // of the byte being read
+    long long lineStart;         // the offset where it began
+    long long position;          // the offset of the byte being read
+    bool afterCtrlZ;             // the conversion reads nothing from here on
+    bool conversionHashTaken;    // the conversion's '#' of this line has been (or cannot be)
+    bool conversionHashSeen;     // a '#' the conversion takes stood on this line
+    bool loneCrAfterHash;        // a lone CR stands after it
     bool carriageReturnPending;  // the last byte was a CR
 
     // Line splices and the compiler's lines.
@@ -159,7 +159,7 @@ struct CompilerReading {
     int byteOrderMarkMatched;  // of EF BB BF at the start: 0 to 3, then 4 when settled
 
     // The compiler's tokens.
-    std::uint8_t lexState;     // see compiler_reading.cpp
+    std::uint8_t lexState;  // see compiler_reading.cpp
     std::uint8_t within;
     bool slashPending;
     bool starPending;
@@ -171,8 +171,8 @@ struct CompilerReading {
     bool rawReadingDelimiter;  // up to its '('
     char rawDelimiter[16];
     std::size_t rawDelimiterLength;
-    std::size_t rawMatched;    // characters of its terminator met
-    bool pragmaString;         // a string after _Pragma(
+    std::size_t rawMatched;  // characters of its terminator met
+    bool pragmaString;       // a string after _Pragma(
     char pragmaText[kBodyKept];
     std::size_t pragmaLength;
     long long pragmaLine;
@@ -195,7 +195,7 @@ struct CompilerReading {
     // Conditional groups.
     std::array<Conditional, kDeepestNesting> conditionals;
     std::size_t depth;
-    std::size_t excessDepth;   // groups past the budget: undecided
+    std::size_t excessDepth;  // groups past the budget: undecided
     long long excessLine;
     Region excessRegion;
     long long excessRegionLine;
@@ -207,7 +207,7 @@ struct CompilerReading {
     // What has been found, for the check to take.
     std::array<HashFacts, kHashFactsKept> hashFacts;
     std::deque<ReadingEvent> events;
-    bool finished;             // the whole input has been followed
+    bool finished;  // the whole input has been followed
 };
 
 // Starts a reading of the raw bytes of inner, whose compiler's side goes to

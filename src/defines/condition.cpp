@@ -39,8 +39,20 @@ bool isIntegerSuffix(const char* text, size_t length) {
 
 // The operators of a decided condition.
 enum class Op : unsigned char {
-    none, logicalOr, logicalAnd, equal, notEqual, less, greater, lessEqual, greaterEqual,
-    plus, minus, logicalNot, open, close,
+    none,
+    logicalOr,
+    logicalAnd,
+    equal,
+    notEqual,
+    less,
+    greater,
+    lessEqual,
+    greaterEqual,
+    plus,
+    minus,
+    logicalNot,
+    open,
+    close,
 };
 
 // How tightly a binary operator binds; 0 for any other.
@@ -114,8 +126,7 @@ bool tokenize(const char* text, size_t length, Token* tokens, size_t& count) {
             bool hasSuffix = false;
             token.kind = TokenKind::number;
             token.length = static_cast<size_t>(p - token.text);
-            if (!readIntegerConstant(token.text, token.length, token.value, hasSuffix) ||
-                hasSuffix)
+            if (!readIntegerConstant(token.text, token.length, token.value, hasSuffix) || hasSuffix)
                 return false;
         } else if (isIdentifierStart(*p)) {
             while (p < end && isIdentifierCharacter(*p)) ++p;
@@ -290,8 +301,7 @@ bool readIntegerConstant(const char* text, size_t length, long long& value, bool
     size_t p = digitsStart;
     unsigned long long number = 0;
     for (; p < length && digitValue(text[p]) < base; ++p) {
-        if (number > (ULLONG_MAX - static_cast<unsigned>(digitValue(text[p]))) / base)
-            return false;
+        if (number > (ULLONG_MAX - static_cast<unsigned>(digitValue(text[p]))) / base) return false;
         number = number * static_cast<unsigned>(base) + static_cast<unsigned>(digitValue(text[p]));
     }
     if (p == digitsStart && base == 16) return false;  // 0x alone

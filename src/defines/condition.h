@@ -30,8 +30,7 @@ enum class ConditionValue { isFalse, isTrue, undecided };
 // octal or hex, without suffix), defined NAME and defined(NAME) of names the
 // header defined or forgot, names the header defined as such a constant,
 // parentheses and ! && || == != < > <= >= + -, with no overflow.
-ConditionValue evaluateCondition(const char* text, size_t length, NameLookup lookup,
-                                 void* context);
+ConditionValue evaluateCondition(const char* text, size_t length, NameLookup lookup, void* context);
 
 // Reads the integer constant of length characters at text as C does
 // (decimal; octal after a leading 0; hex after 0x; an optional suffix of

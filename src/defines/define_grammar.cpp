@@ -152,8 +152,8 @@ const char* skipDigits(const char* p) {
 // the comparison stops at the first difference, a NUL at the latest, and
 // never reads past the line; no library call for six characters.
 bool startsWithDefineWord(const char* text) {
-    return text[0] == 'd' && text[1] == 'e' && text[2] == 'f' && text[3] == 'i' &&
-           text[4] == 'n' && text[5] == 'e';
+    return text[0] == 'd' && text[1] == 'e' && text[2] == 'f' && text[3] == 'i' && text[4] == 'n' &&
+           text[5] == 'e';
 }
 
 bool startsWithDefine(const char* text) { return text[0] == '#' && startsWithDefineWord(text + 1); }

@@ -39,16 +39,16 @@ constexpr int kDetectorNumbers = kLargestDetectorNumber + 1;
 // Why a define is malformed: each has a diagnostic of its own.
 enum class Malformation : unsigned char {
     none,
-    groupDigits,              // SG not followed by two digits
+    groupDigits,  // SG not followed by two digits
     groupIndexMissing,
-    groupIndexNotDecimal,     // 0x1F, 7abc
+    groupIndexNotDecimal,  // 0x1F, 7abc
     groupIndexTooLarge,
     detectorGroupDigits,
-    detectorNumberTooLong,    // three digits after the underscore
+    detectorNumberTooLong,  // three digits after the underscore
     detectorIndexMissing,
     detectorIndexNotDecimal,
     detectorIndexTooLarge,
-    cutByLineLimit,           // the define runs past the characters kept of its line
+    cutByLineLimit,  // the define runs past the characters kept of its line
 };
 
 // Classifies line (read up to its first NUL) and fills entry as DefineKind

@@ -150,7 +150,8 @@ void recordConversion(CheckState& state, const ConversionLine& line) {
 bool readConversionLine(CheckState& state, const HeaderLine& header, ConversionLine& line) {
     if (header.number > 1) takePreCheckLine(state.preCheck, header.kind);
     UnreadDefine unread = UnreadDefine::none;
-    if (header.kind == DefineKind::ignored && (unread = findUnreadDefine(header.text)) == UnreadDefine::none)
+    if (header.kind == DefineKind::ignored &&
+        (unread = findUnreadDefine(header.text)) == UnreadDefine::none)
         return false;
     line = ConversionLine{};
     line.number = header.number;
@@ -185,8 +186,7 @@ bool sameName(const ReadName& read, const char* name, std::size_t length) {
 }
 
 // The existing findings of a line as the conversion reads it.
-bool reportConversionFinding(CheckState& state, const ConversionLine& line,
-                             const HashFacts* hash) {
+bool reportConversionFinding(CheckState& state, const ConversionLine& line, const HashFacts* hash) {
     const long long at = line.number;
     if (line.kind == DefineKind::error) {
         report(state, malformationDiagnostic(state.inputName, at, line.malformation));
@@ -212,11 +212,11 @@ bool reportConversionFinding(CheckState& state, const ConversionLine& line,
                                                 line.entry.dtn, line.entry.sgn, first.line)));
         return true;
     case Twice::detectorIndex:
-        report(state, lineFinding(state, at, MessageCode::detectorIndexTwice,
-                                  formatMessage("Index %d is al gegeven aan detector %d van "
-                                                "signaalgroep %d op regel %lld",
-                                                line.entry.index, first.dtn, first.sgn,
-                                                first.line)));
+        report(state,
+               lineFinding(state, at, MessageCode::detectorIndexTwice,
+                           formatMessage("Index %d is al gegeven aan detector %d van "
+                                         "signaalgroep %d op regel %lld",
+                                         line.entry.index, first.dtn, first.sgn, first.line)));
         return true;
     case Twice::nothing: break;
     }
@@ -226,8 +226,8 @@ bool reportConversionFinding(CheckState& state, const ConversionLine& line,
                                  hash->context == HashContext::undecided;
     if (line.unread == UnreadDefine::none || !compilerMayRead) return false;
     const bool apart = line.unread == UnreadDefine::separatedHash;
-    report(state, lineFinding(state, at, apart ? MessageCode::hashApartFromDefine
-                                               : MessageCode::nameNotRead,
+    report(state, lineFinding(state, at,
+                              apart ? MessageCode::hashApartFromDefine : MessageCode::nameNotRead,
                               formatMessage("Deze define wordt niet gelezen: %s",
                                             apart ? "'#' en 'define' moeten aaneen staan"
                                                   : "de naam is geen SGnn of SGnn_d")));
@@ -292,8 +292,8 @@ bool readsOtherwiseInOctal(const ConversionLine& line) {
 
 // Compares the define the conversion converts with the compiler's define
 // at the same '#'.
-bool reportDefineDifference(CheckState& state, const ConversionLine& line,
-                            const HashFacts& hash, const ReadingEvent* define) {
+bool reportDefineDifference(CheckState& state, const ConversionLine& line, const HashFacts& hash,
+                            const ReadingEvent* define) {
     const long long at = line.number;
     const std::string name(line.name, line.nameLength);
     if (hash.directive != HashDirective::sgDefine || define == nullptr) {
@@ -317,11 +317,11 @@ bool reportDefineDifference(CheckState& state, const ConversionLine& line,
         return true;
     }
     if (!sameName(define->name, line.name, line.nameLength)) {
-        report(state, lineFinding(state, at, MessageCode::nameDiffers,
-                                  formatMessage("De compiler leest de naam %s, de conversie %s "
-                                                "met index %d",
-                                                define->name.text, name.c_str(),
-                                                line.entry.index)));
+        report(state,
+               lineFinding(state, at, MessageCode::nameDiffers,
+                           formatMessage("De compiler leest de naam %s, de conversie %s "
+                                         "met index %d",
+                                         define->name.text, name.c_str(), line.entry.index)));
         return true;
     }
     if (define->functionLike || !define->value.isInteger ||
@@ -360,10 +360,10 @@ bool isGrammarSpelling(const ReadName& name) {
 // The events of the compiler's reading that stand on one line.
 struct LineEvents {
     const ReadingEvent* defineAtHash = nullptr;
-    const ReadingEvent* missedDefine = nullptr;    // of a grammar spelling, with a reason
+    const ReadingEvent* missedDefine = nullptr;  // of a grammar spelling, with a reason
     const ReadingEvent* undefine = nullptr;
     const ReadingEvent* withoutIf = nullptr;
-    const ReadingEvent* otherwise = nullptr;       // the safety net's: said at once
+    const ReadingEvent* otherwise = nullptr;  // the safety net's: said at once
 };
 
 LineEvents sortEvents(const std::vector<const ReadingEvent*>& events) {
@@ -465,7 +465,8 @@ void judgeSettledLines(CheckState& state, CompilerReading& reading) {
         // been judged (past the budget), or past the conversion's last line.
         const ConversionLine* line = nullptr;
         long long at = 0;
-        if (lineReady && (!eventReady || state.waiting.front().number <= reading.events.front().line)) {
+        if (lineReady &&
+            (!eventReady || state.waiting.front().number <= reading.events.front().line)) {
             line = &state.waiting.front();
             at = line->number;
         } else {
@@ -490,7 +491,8 @@ void judgeLinesPastBudget(CheckState& state, CompilerReading& reading) {
         const ConversionLine& line = state.waiting.front();
         const bool converts = line.kind != DefineKind::ignored && line.kind != DefineKind::error;
         if (converts)
-            report(state, readsOtherwise(state, line.number, std::string(line.name, line.nameLength).c_str()));
+            report(state, readsOtherwise(state, line.number,
+                                         std::string(line.name, line.nameLength).c_str()));
         else
             reportConversionFinding(state, line, hashFactsOf(reading, line.number));
         markReported(state, line.name, line.nameLength);
@@ -537,15 +539,17 @@ void reportDetectorsWithoutGroup(CheckState& state) {
             continue;
         for (int dtn = 0; dtn < kDetectorNumbers; ++dtn)
             if (const long long line = (*group)[static_cast<std::size_t>(dtn)])
-                orphans.push_back(lateFinding(line, static_cast<unsigned>(sgn * kDetectorNumbers + dtn)));
+                orphans.push_back(
+                    lateFinding(line, static_cast<unsigned>(sgn * kDetectorNumbers + dtn)));
     }
     std::sort(orphans.begin(), orphans.end());
     for (const LateFinding orphan : orphans) {
         const unsigned about = aboutOf(orphan);
-        report(state, lineFinding(state, lineOf(orphan), MessageCode::groupOfDetectorMissing,
-                                  formatMessage("Signaalgroep %u van detector %u is niet "
-                                                "gedefinieerd",
-                                                about / kDetectorNumbers, about % kDetectorNumbers)));
+        report(state,
+               lineFinding(state, lineOf(orphan), MessageCode::groupOfDetectorMissing,
+                           formatMessage("Signaalgroep %u van detector %u is niet "
+                                         "gedefinieerd",
+                                         about / kDetectorNumbers, about % kDetectorNumbers)));
     }
 }
 
@@ -567,11 +571,10 @@ void compareFinalReadings(CheckState& state) {
     std::vector<LateFinding> differences;
     forEachSpelling(state.spellings, [&](const SpellingKey& key, const SpellingState& spelling) {
         if ((spelling.flags & kReported) || readingsAgree(spelling)) return;
-        const long long line = spelling.compilerState != CompilerState::none
-                                   ? spelling.compilerLine
-                                   : spelling.convLine;
-        const unsigned spelled = static_cast<unsigned>(key.group * (kDetectorSpellings + 1) +
-                                                       key.detector + 1);
+        const long long line = spelling.compilerState != CompilerState::none ? spelling.compilerLine
+                                                                             : spelling.convLine;
+        const unsigned spelled =
+            static_cast<unsigned>(key.group * (kDetectorSpellings + 1) + key.detector + 1);
         differences.push_back(lateFinding(line, spelled));
     });
     std::sort(differences.begin(), differences.end());
@@ -600,11 +603,11 @@ const char* counted(long long count, const char* one, const char* many) {
 }
 
 void writeSummary(const CheckState& state) {
-    writeMessage(formatMessage(
-        "%s : %lld %s, %lld %s, %lld %s\n", state.inputName, state.signalGroups,
-        counted(state.signalGroups, "signaalgroep", "signaalgroepen"), state.detectors,
-        counted(state.detectors, "detector", "detectoren"), state.findingCount,
-        counted(state.findingCount, "melding", "meldingen")));
+    writeMessage(
+        formatMessage("%s : %lld %s, %lld %s, %lld %s\n", state.inputName, state.signalGroups,
+                      counted(state.signalGroups, "signaalgroep", "signaalgroepen"),
+                      state.detectors, counted(state.detectors, "detector", "detectoren"),
+                      state.findingCount, counted(state.findingCount, "melding", "meldingen")));
 }
 
 // Reads the header through both readings, line by line.

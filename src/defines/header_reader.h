@@ -40,11 +40,10 @@ struct HeaderReader {
 void initHeaderReader(HeaderReader& reader, TextInput& input, const char* inputName);
 
 // Reads the next line and classifies it with the grammar, and writes the
-// diagnostic of a malformed define (unless the reader holds diagnostics). Only the first kKeptLineLength
-// characters of a line are kept; a define that runs past them is an error
-// of its own ("Define afgebroken"), since its value cannot be known.
-// Returns ok with line set, end when no line is left, or the failure
-// (readFailed, copyFailed), whose message has then been written, once.
+// diagnostic of a malformed define (unless the reader holds diagnostics). Only the first
+// kKeptLineLength characters of a line are kept; a define that runs past them is an error of its
+// own ("Define afgebroken"), since its value cannot be known. Returns ok with line set, end when no
+// line is left, or the failure (readFailed, copyFailed), whose message has then been written, once.
 ReadStatus readHeaderLine(HeaderReader& reader, HeaderLine& line);
 
 // Reads the next line without judging it, for a pass that leaves the line

@@ -34,10 +34,10 @@ void takePreCheckLine(PreCheckState& state, DefineKind kind);
 
 // How the pre-check ends once it has read its last line (or the input ended).
 enum class PreCheckVerdict {
-    pass,                    // silently
-    passWithoutDetectors,    // with the warning that detectors are missing
-    refuseNoSignalGroups,    // "Signaalgroepen ontbreken in ..."
-    refuseMalformed,         // a checked line was malformed (and detectors were seen)
+    pass,                             // silently
+    passWithoutDetectors,             // with the warning that detectors are missing
+    refuseNoSignalGroups,             // "Signaalgroepen ontbreken in ..."
+    refuseMalformed,                  // a checked line was malformed (and detectors were seen)
     refuseMalformedWithoutDetectors,  // the warning, and malformed lines
 };
 

@@ -1,6 +1,5 @@
 #include "defines/spelling_table.h"
 
-
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -30,9 +29,7 @@ bool spellingKeyOf(const char* name, size_t length, SpellingKey& key) {
     return true;
 }
 
-int groupNumberOf(const SpellingKey& key) {
-    return key.group < 100 ? key.group : key.group - 100;
-}
+int groupNumberOf(const SpellingKey& key) { return key.group < 100 ? key.group : key.group - 100; }
 
 int detectorNumberOf(const SpellingKey& key) {
     return key.detector < 10 ? key.detector : key.detector - 10;

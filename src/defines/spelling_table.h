@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-constexpr int kGroupSpellings = 1100;     // SG00 to SG99, SG000 to SG999
+constexpr int kGroupSpellings = 1100;    // SG00 to SG99, SG000 to SG999
 constexpr int kDetectorSpellings = 110;  // _0 to _9, _00 to _99
 
 // Where one spelling stands in the table.
@@ -41,8 +41,8 @@ enum class CompilerState : std::uint8_t {
 };
 
 struct SpellingState {
-    long long compilerLine;  // where the compiler last defined or forgot it
-    long long convLine;      // where the conversion last converted it; 0: never
+    long long compilerLine;       // where the compiler last defined or forgot it
+    long long convLine;           // where the conversion last converted it; 0: never
     std::int32_t compilerNumber;  // the value, when it is an integer in range
     std::int16_t convIndex;       // the index the conversion last gave it
     CompilerState compilerState;

@@ -84,8 +84,8 @@ RunMode modeOf(const Options& options, const char* inputPath) {
 }  // namespace
 
 CommandLine parseCommandLine(int argc, char** argv) {
-    CommandLine commandLine{RunMode::usageError, nullptr, kDefaultOutputLabel, MessageForm::classic,
-                            nullptr, UsageProblems{}};
+    CommandLine commandLine{RunMode::usageError,  nullptr, kDefaultOutputLabel,
+                            MessageForm::classic, nullptr, UsageProblems{}};
     if (argc < 2) {
         commandLine.problems.noArguments = true;
         return commandLine;

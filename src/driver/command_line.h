@@ -30,18 +30,18 @@ struct UsageProblems {
     bool noArguments;           // none at all: the program was double-clicked
     const char* unknownOption;  // the first one, or nullptr
     bool checkAndStrict;
-    const char* badFormat;      // the first value of --format that is none, or nullptr
+    const char* badFormat;  // the first value of --format that is none, or nullptr
     bool formatWithoutValue;
     bool inputMissing;
 };
 
 struct CommandLine {
     RunMode mode;
-    const char* inputPath;      // with convert, check and strict; "-" is standard input
-    const char* outputLabel;    // the name of conv.c in messages
+    const char* inputPath;    // with convert, check and strict; "-" is standard input
+    const char* outputLabel;  // the name of conv.c in messages
     MessageForm messageForm;
-    const char* firstIgnored;   // the first argument after the label, or nullptr
-    UsageProblems problems;     // with usageError
+    const char* firstIgnored;  // the first argument after the label, or nullptr
+    UsageProblems problems;    // with usageError
 };
 
 // Reads argc/argv (the program name first).

@@ -33,7 +33,8 @@ inline int exitStatusFor(const PassResult& result) {
     switch (result.outcome) {
     case PassOutcome::passed: return exitStatusForCount(result.count);
     case PassOutcome::openFailed:
-    case PassOutcome::copyFailed: return kStatusFileProblem;  // a problem of the disk, not the header
+    case PassOutcome::copyFailed:
+        return kStatusFileProblem;  // a problem of the disk, not the header
     case PassOutcome::refused:
     case PassOutcome::readFailed: break;
     }

@@ -30,8 +30,9 @@ struct RunInput {
 };
 
 PassResult reportOpenFailure(const char* name) {
-    reportDiagnostic(sentenceDiagnostic(
-        name, MessageCode::cannotOpen, formatMessage("Het bestand '%s' kon niet worden geopend.", name)));
+    reportDiagnostic(
+        sentenceDiagnostic(name, MessageCode::cannotOpen,
+                           formatMessage("Het bestand '%s' kon niet worden geopend.", name)));
     return PassResult{PassOutcome::openFailed, 1, ConvFate::untouched};
 }
 
@@ -67,8 +68,9 @@ PassResult reportCannotReadAgain(const RunInput& input, const PassResult& firstR
     const bool copyFailed = firstReading.outcome == PassOutcome::copyFailed;
     reportDiagnostic(sentenceDiagnostic(
         input.name, copyFailed ? MessageCode::copyNotWritten : MessageCode::cannotReadAgain,
-        formatMessage(copyFailed ? "De tijdelijke kopie van %s kon niet worden geschreven."
-                                 : "Het bestand %s kan niet opnieuw vanaf het begin worden gelezen.",
+        formatMessage(copyFailed
+                          ? "De tijdelijke kopie van %s kon niet worden geschreven."
+                          : "Het bestand %s kan niet opnieuw vanaf het begin worden gelezen.",
                       input.name)));
     return PassResult{copyFailed ? PassOutcome::copyFailed : PassOutcome::readFailed, 1,
                       ConvFate::untouched};
@@ -159,7 +161,8 @@ int runTabelsmid(int argc, char** argv) {
         writeErrorLine("Tabelsmid: de meldingen konden niet volledig worden geschreven\n");
         status = statusWithLostMessages(status);
     }
-    const bool appends = commandLine.mode == RunMode::convert || commandLine.mode == RunMode::strict;
+    const bool appends =
+        commandLine.mode == RunMode::convert || commandLine.mode == RunMode::strict;
     if (appends && status != kStatusSuccess) tellWhatBecameOfConvC(result);
     return status;
 }

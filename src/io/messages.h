@@ -79,14 +79,14 @@ enum class Severity { error, warning };
 
 // One message about a file.
 struct Diagnostic {
-    const char* file;    // the header's name, or conv.c's label
-    long long line;      // 0 when the message is about the whole file
+    const char* file;  // the header's name, or conv.c's label
+    long long line;    // 0 when the message is about the whole file
     Severity severity;
     MessageCode code;
-    std::string text;    // the Dutch sentence, without the file name before it
-    bool standsAlone;    // the classic form is the sentence alone: it names
-                         // its file itself ("Signaalgroepen ontbreken in ..."),
-                         // or none
+    std::string text;  // the Dutch sentence, without the file name before it
+    bool standsAlone;  // the classic form is the sentence alone: it names
+                       // its file itself ("Signaalgroepen ontbreken in ..."),
+                       // or none
 };
 
 // A message about line of file: "file (line) : text" in the classic form.

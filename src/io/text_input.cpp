@@ -56,7 +56,8 @@ bool refill(TextInput& input) {
             input.end = 0;
             return false;
         }
-        if (status == ReadStatus::end) input.ended = true;  // a carried CR at the very end stays a CR
+        if (status == ReadStatus::end)
+            input.ended = true;  // a carried CR at the very end stays a CR
         input.end = trimBlock(input, carried + count);
     }
     return true;

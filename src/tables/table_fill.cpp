@@ -44,15 +44,13 @@ struct TableHeader {
 const TableHeader kSignalGroupTableHeader = {
     kSignalGroupHeader, MessageCode::signalGroupHeaderNotWritten,
     "De header van signaalgroepen kan niet worden geschreven"};
-const TableHeader kDetectorTableHeader = {kDetectorHeader,
-                                          MessageCode::detectorHeaderNotWritten,
+const TableHeader kDetectorTableHeader = {kDetectorHeader, MessageCode::detectorHeaderNotWritten,
                                           "De header van detectoren kan niet worden geschreven"};
 
 // Writes a header comment and, only when that succeeded, the rule under it;
 // a failure is reported and counted.
 void writeHeader(FillState& state, const TableHeader& header) {
-    if (writeString(state.output, header.comment) && writeString(state.output, kHeaderRule))
-        return;
+    if (writeString(state.output, header.comment) && writeString(state.output, kHeaderRule)) return;
     reportDiagnostic(sentenceDiagnostic(state.outputLabel, header.failureCode, header.failure));
     ++state.errorCount;
 }
@@ -84,9 +82,8 @@ inline char* appendText(char* out, const char* text, size_t length) {
 
 // Every number that a statement writes, as the grammar lets it through:
 // signal group and detector numbers and indexes.
-constexpr int kLargestWrittenNumber =
-    std::max({kLargestSignalGroupNumber, kLargestDetectorNumber, kLargestSignalGroupIndex,
-              kLargestDetectorIndex});
+constexpr int kLargestWrittenNumber = std::max({kLargestSignalGroupNumber, kLargestDetectorNumber,
+                                                kLargestSignalGroupIndex, kLargestDetectorIndex});
 static_assert(kLargestWrittenNumber <= 999, "a number text holds three digits");
 constexpr std::size_t kNumberTexts = kLargestWrittenNumber + 1;
 

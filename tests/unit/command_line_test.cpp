@@ -12,7 +12,7 @@ struct CommandLineCase {
     RunMode mode;
     std::string inputPath;  // empty when there is none
     std::string outputLabel;
-    std::string ignored;    // the first argument ignored
+    std::string ignored;  // the first argument ignored
     MessageForm form;
 };
 
@@ -36,8 +36,7 @@ const CommandLineCase kCases[] = {
     {{"--", "-odd.h", "X"}, CONVERT, "-odd.h", "X", "", CLASSIC},
     {{"--", "--help"}, CONVERT, "--help", "conv.c", "", CLASSIC},
     {{"--format=gnu", "kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", "", GNU},
-    {{"--format", "msvc", "--format=gnu", "kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", "",
-     GNU},
+    {{"--format", "msvc", "--format=gnu", "kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", "", GNU},
     // A known option among the two arguments after the input is that option.
     {{"kruisdef.h", "--check"}, CHECK, "kruisdef.h", "conv.c", "", CLASSIC},
     {{"kruisdef.h", "X", "--check"}, CHECK, "kruisdef.h", "X", "", CLASSIC},
@@ -60,7 +59,8 @@ const CommandLineCase kCases[] = {
 
 CommandLine parse(const std::vector<std::string>& arguments) {
     std::vector<char*> argv{const_cast<char*>("tabelsmid")};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
     return parseCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 

@@ -27,15 +27,40 @@ const ConditionValue F = ConditionValue::isFalse;
 const ConditionValue U = ConditionValue::undecided;
 
 const ConditionCase kConditions[] = {
-    {"1", T}, {"0", F}, {"010 == 8", T}, {"0x10 == 16", T}, {"08", U}, {"1u", U},
-    {"FASEN > 3", T}, {"FASEN - 4", F}, {"-FASEN + 4 == 0", T}, {"!(FASEN <= 4)", F},
-    {"defined FASEN && defined(GUARD)", T}, {"defined OUD", F}, {"!defined ( OUD )", T},
-    {"1 || 0 && 0", T}, {"(1 || 0) && 0", F}, {"2 != 2 == 0", T}, {"1 < 2 >= 1", T},
+    {"1", T},
+    {"0", F},
+    {"010 == 8", T},
+    {"0x10 == 16", T},
+    {"08", U},
+    {"1u", U},
+    {"FASEN > 3", T},
+    {"FASEN - 4", F},
+    {"-FASEN + 4 == 0", T},
+    {"!(FASEN <= 4)", F},
+    {"defined FASEN && defined(GUARD)", T},
+    {"defined OUD", F},
+    {"!defined ( OUD )", T},
+    {"1 || 0 && 0", T},
+    {"(1 || 0) && 0", F},
+    {"2 != 2 == 0", T},
+    {"1 < 2 >= 1", T},
     // Whatever depends on the build, or on what a decided condition cannot hold.
-    {"OPTIE", U}, {"defined OPTIE", U}, {"defined LATER", U}, {"GUARD", U}, {"OUD == 0", U},
-    {"0 && OPTIE", U}, {"FASEN * 2", U}, {"'a'", U}, {"9223372036854775807 + 1", U},
-    {"-9223372036854775807 - 2", U}, {"18446744073709551615", U}, {"", U}, {"(1", U},
-    {"defined", U}, {"defined(FASEN", U}, {"1 2", U},
+    {"OPTIE", U},
+    {"defined OPTIE", U},
+    {"defined LATER", U},
+    {"GUARD", U},
+    {"OUD == 0", U},
+    {"0 && OPTIE", U},
+    {"FASEN * 2", U},
+    {"'a'", U},
+    {"9223372036854775807 + 1", U},
+    {"-9223372036854775807 - 2", U},
+    {"18446744073709551615", U},
+    {"", U},
+    {"(1", U},
+    {"defined", U},
+    {"defined(FASEN", U},
+    {"1 2", U},
 };
 
 TEST(Condition, DecidedOnlyWhereTheHeaderDecidesIt) {
@@ -54,10 +79,18 @@ TEST(Condition, IntegerConstantsAsCReadsThem) {
         bool suffix;
     };
     const Constant constants[] = {
-        {"7", true, 7, false},     {"014", true, 12, false},  {"0x1F", true, 31, false},
-        {"0", true, 0, false},     {"7u", true, 7, true},     {"7ULL", true, 7, true},
-        {"7lu", true, 7, true},    {"08", false, 0, false},   {"7lL", false, 0, false},
-        {"0x", false, 0, false},   {"7abc", false, 0, false}, {"1e3", false, 0, false},
+        {"7", true, 7, false},
+        {"014", true, 12, false},
+        {"0x1F", true, 31, false},
+        {"0", true, 0, false},
+        {"7u", true, 7, true},
+        {"7ULL", true, 7, true},
+        {"7lu", true, 7, true},
+        {"08", false, 0, false},
+        {"7lL", false, 0, false},
+        {"0x", false, 0, false},
+        {"7abc", false, 0, false},
+        {"1e3", false, 0, false},
         {"9223372036854775808", false, 0, false},
     };
     for (const Constant& c : constants) {

@@ -86,7 +86,8 @@ const CheckCase kFindings[] = {
     {"in the #else of #if 1", kFine + "#if 1\n#else\n#define SG02 2\n#endif\n",
      "k.h (6) : Deze define valt weg door de voorwaarde op regel 4: de compiler leest hem niet\n",
      "2 signaalgroepen, 1 detector"},
-    {"left out wins over undecided", kFine + "#ifdef OPTIE\n#if 0\n#define SG02 2\n#endif\n#endif\n",
+    {"left out wins over undecided",
+     kFine + "#ifdef OPTIE\n#if 0\n#define SG02 2\n#endif\n#endif\n",
      "k.h (6) : Deze define valt weg door de voorwaarde op regel 5: de compiler leest hem niet\n",
      "2 signaalgroepen, 1 detector"},
     {"an #elif that a name the header defined decides",
@@ -94,7 +95,8 @@ const CheckCase kFindings[] = {
              "#elif FASEN == 1\n#define SG03 3\n#endif\n",
      "k.h (8) : Deze define valt weg door de voorwaarde op regel 5: de compiler leest hem niet\n",
      "3 signaalgroepen, 1 detector"},
-    {"under a condition the header does not decide", kFine + "#ifdef OPTIE\n#define SG02 2\n#endif\n",
+    {"under a condition the header does not decide",
+     kFine + "#ifdef OPTIE\n#define SG02 2\n#endif\n",
      "k.h (5) : Deze define hangt af van de voorwaarde op regel 4, die de header niet zelf "
      "beslist\n",
      "2 signaalgroepen, 1 detector"},
@@ -142,8 +144,7 @@ const CheckCase kFindings[] = {
     {"past the characters kept of a line", kFine + std::string(70000, ' ') + "#define SG02 2\n",
      "k.h (4) : Deze define wordt niet gelezen: hij begint na teken 65535\n",
      "1 signaalgroep, 1 detector"},
-    {"conditionals without their #if or #endif",
-     kFine + "#else\n#endif\n#ifdef OPTIE\n%:if 1\n",
+    {"conditionals without their #if or #endif", kFine + "#else\n#endif\n#ifdef OPTIE\n%:if 1\n",
      "k.h (4) : #else zonder #if\nk.h (5) : #endif zonder #if\n"
      "k.h (6) : #ifdef zonder #endif\nk.h (7) : %:if zonder #endif\n",
      "1 signaalgroep, 1 detector"},
@@ -200,9 +201,9 @@ TEST(HeaderCheck, ReportsEachKindOfFindingOnceAndCountsIt) {
 const CheckCase kSilent[] = {
     {"include guard", "#ifndef KRUISDEF_H\n#define KRUISDEF_H\n" + kFine + "#endif\n", "",
      "1 signaalgroep, 1 detector"},
-    {"include guard with defined", "#if !defined(KRUISDEF_H)\n#define KRUISDEF_H\n" + kFine +
-                                       "#endif\n",
-     "", "1 signaalgroep, 1 detector"},
+    {"include guard with defined",
+     "#if !defined(KRUISDEF_H)\n#define KRUISDEF_H\n" + kFine + "#endif\n", "",
+     "1 signaalgroep, 1 detector"},
     {"#if 1", "/* k */\n#if 1\n#define SG01 1\n#define SG01_1 1\n#endif\n", "",
      "1 signaalgroep, 1 detector"},
     {"comments after a value and on lines of their own",

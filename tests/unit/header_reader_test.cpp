@@ -63,8 +63,8 @@ TEST(HeaderReader, DefineThatRunsPastTheKeptCharactersIsAnError) {
          kCutMessage},
         {"other directive at the cut", std::string(last - 4, ' ') + "#include <x.h>\n",
          DefineKind::ignored, 0, ""},
-        {"#define and another character at the cut", std::string(last - 9, ' ') + "#define XG05 5\n",
-         DefineKind::ignored, 0, ""},
+        {"#define and another character at the cut",
+         std::string(last - 9, ' ') + "#define XG05 5\n", DefineKind::ignored, 0, ""},
         // The value ends at the last kept character, or before a long rest.
         {"value ends at the limit", defineWithValueAt("SG03", last, "7"), DefineKind::signalGroup,
          7, ""},

@@ -29,9 +29,9 @@ class TextOutputFile : public ::testing::Test {
     void SetUp() override {
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         for (int attempt = 0; scratch_.empty(); ++attempt) {
-            const fs::path candidate = fs::temp_directory_path() /
-                                       ("tabelsmid-text-output-" + std::to_string(stamp) + "-" +
-                                        std::to_string(attempt));
+            const fs::path candidate =
+                fs::temp_directory_path() /
+                ("tabelsmid-text-output-" + std::to_string(stamp) + "-" + std::to_string(attempt));
             if (fs::create_directory(candidate)) scratch_ = candidate;
         }
     }
