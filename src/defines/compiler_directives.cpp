@@ -1,6 +1,7 @@
 #include "defines/compiler_directives.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -226,7 +227,11 @@ bool startsIncludeGuard(Reading& r, DirectiveKind kind, Conditional& conditional
     std::size_t length = 0;
     const bool guardForm = (kind == DirectiveKind::ifndef && soleName(r, name, length)) ||
                            (kind == DirectiveKind::ifAny && negatedDefined(r, name, length));
-    if (!guardForm || lookUpName(&r, name, length).knowledge != NameKnowledge::unknown)
+    // A name that is the compiler's own (__FILE__, _Pragma, __STDC__) may be
+    // defined whatever the header says: no guard.
+    const bool reserved =
+        length >= 2 && name[0] == '_' && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
+    if (!guardForm || reserved || lookUpName(&r, name, length).knowledge != NameKnowledge::unknown)
         return false;
     conditional.includeGuard = true;
     setReadName(conditional.guardName, name, length);
@@ -239,11 +244,11 @@ bool settleIncludeGuard(Reading& r, DirectiveKind kind) {
     if (r.directiveCount != 2 || r.depth == 0 || !r.conditionals[0].includeGuard) return false;
     Conditional& guard = r.conditionals[0];
     guard.includeGuard = false;
-    const char* name = nullptr;
-    std::size_t length = 0;
-    if (kind == DirectiveKind::define && soleName(r, name, length) &&
-        length == guard.guardName.length && length <= kNameKept &&
-        std::memcmp(name, guard.guardName.text, length) == 0)
+    // #define X, with or without a value.
+    const std::size_t length = nameLength(r.body, r.bodyLength);
+    const bool objectLike = length == r.bodyLength || r.body[length] == ' ';
+    if (kind == DirectiveKind::define && objectLike && length == guard.guardName.length &&
+        length <= kNameKept && std::memcmp(r.body, guard.guardName.text, length) == 0)
         return false;
     // No guard after all: its condition depends on the build.
     guard.taken = false;
@@ -391,6 +396,10 @@ void finishDefine(Reading& r, Region region) {
         r.hashFacts[static_cast<std::size_t>(r.directiveLine) % kHashFactsKept].directive =
             sgName || length == 0 ? HashDirective::sgDefine : HashDirective::otherDefine;
     if (region == Region::skipped) return;
+    // Pasting can make any name, _Pragma among them, out of pieces.
+    if (r.directivePastes ||
+        std::string_view(r.body, r.bodyLength).find("%:%:") != std::string_view::npos)
+        addEvent(r, ReadingEventKind::readOtherwise, r.directiveLine, "##", 2);
     if (sgName)
         recordSpellingDefine(r, r.body, length, value, functionLike, region);
     else if (length > 0)
@@ -434,7 +443,23 @@ bool startsWithSg(const char* name, std::size_t length) {
 std::size_t nameLength(const char* text, std::size_t length) {
     std::size_t n = 0;
     if (length > 0 && text[0] >= '0' && text[0] <= '9') return 0;
-    while (n < length && isIdentifierCharacter(static_cast<unsigned char>(text[n]))) ++n;
+    while (n < length) {
+        if (isIdentifierCharacter(static_cast<unsigned char>(text[n]))) {
+            ++n;
+            continue;
+        }
+        // A universal character name (\u00e9, \U000000e9) is a character of
+        // the name, as é is.
+        const std::size_t digits = n + 1 < length && text[n] == '\\' ? (text[n + 1] == 'u'   ? 4
+                                                                        : text[n + 1] == 'U' ? 8
+                                                                                             : 0)
+                                                                     : 0;
+        if (digits == 0 || n + 2 + digits > length) break;
+        if (!std::all_of(text + n + 2, text + n + 2 + digits,
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
+            break;
+        n += 2 + digits;
+    }
     return n;
 }
 
@@ -483,7 +508,13 @@ void finishPragmaText(Reading& r, long long line, const char* text, std::size_t 
     if (open == std::string_view::npos) return;
     const char* name = body.data() + open + 1;
     const std::size_t nameSize = nameLength(name, body.size() - open - 1);
-    if (!startsWithSg(name, nameSize)) return;
+    if (!startsWithSg(name, nameSize)) {
+        // What pop_macro gives back is not followed: the name no longer
+        // decides a condition.
+        if (pop && nameSize > 0)
+            rememberName(r, name, nameSize, NameFacts{NameKnowledge::undecided, 0});
+        return;
+    }
     addEvent(r, ReadingEventKind::pragmaMacro, line, name, nameSize);
     SpellingKey key{};
     if (pop && spellingKeyOf(name, nameSize, key)) {
@@ -495,7 +526,11 @@ void finishPragmaText(Reading& r, long long line, const char* text, std::size_t 
 
 void finishDirective(Reading& r) {
     const DirectiveKind kind = directiveKindOf(r);
-    ++r.directiveCount;
+    // #pragma once before an include guard leaves it the first directive.
+    const bool pragmaOnce = kind == DirectiveKind::pragma &&
+                            std::string_view(r.body, r.bodyLength) == "once" &&
+                            r.directiveCount == 0;
+    if (!pragmaOnce) ++r.directiveCount;
     if (settleIncludeGuard(r, kind) && r.depth == 1) {
         // This very directive stands under the condition, which it did not
         // seem to be when its '#' was read.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -42,7 +43,9 @@ constexpr QuietBytes makeQuietBytes() {
         // Every place must see line ends, a '#' the conversion may take,
         // what ends the conversion's view and a backslash that may splice.
         const bool seen = c == '\n' || c == '\r' || c == '#' || c == 0 || c == kCtrlZ || c == '\\';
-        quiet.text[c] = !seen && c != '/' && c != '"' && c != '\'';
+        // The first bytes of the Unicode blanks, which matter in code.
+        const bool unicodeBlankLead = c == 0xc2 || c == 0xe1 || c == 0xe2 || c == 0xe3;
+        quiet.text[c] = !seen && c != '/' && c != '"' && c != '\'' && !unicodeBlankLead;
         quiet.lineStart[c] = c == ' ' || c == '\t' || c == '\f' || c == '\v';
         quiet.blockComment[c] = !seen && c != '*';
         quiet.lineComment[c] = !seen;
@@ -73,14 +76,20 @@ void endDirectiveName(Reading& r) {
     if (r.lexState == kDirectiveName && r.directiveNameLength > 0) r.lexState = kDirectiveBody;
 }
 
+void endIdentifier(Reading& r);
+void takeIdentifierCharacter(Reading& r, unsigned char c);
+
 // A blank, or a comment, which the compiler reads as a blank.
 void codeBlank(Reading& r) {
+    endIdentifier(r);
     endDirectiveName(r);
+    r.lastBodyHash = false;
     if (r.lexState == kDirectiveBody) r.spacePending = true;
 }
 
 // A character of a token.
 void codeToken(Reading& r, unsigned char c) {
+    if (r.lexState != kDirectiveName) takeIdentifierCharacter(r, c);
     switch (r.lexState) {
     case kLineStart: r.lexState = kText; return;
     case kText: return;
@@ -95,7 +104,12 @@ void codeToken(Reading& r, unsigned char c) {
         r.lexState = kDirectiveBody;
         bodyCharacter(r, c);
         return;
-    case kDirectiveBody: bodyCharacter(r, c); return;
+    case kDirectiveBody:
+        // Two '#' together paste tokens, which can make any name.
+        if (c == '#' && r.lastBodyHash) r.directivePastes = true;
+        r.lastBodyHash = c == '#';
+        bodyCharacter(r, c);
+        return;
     }
 }
 
@@ -111,6 +125,7 @@ void startDirective(Reading& r, bool digraph, bool atHash) {
     r.bodyLength = 0;
     r.bodyLong = false;
     r.spacePending = false;
+    r.directivePastes = r.lastBodyHash = false;
     r.directiveMissed = MissedBecause::nothing;
     if (atHash || digraph || r.afterCtrlZ) return;
     if (r.conversionHashSeen)
@@ -140,78 +155,53 @@ void recordHash(Reading& r) {
     r.hashFacts[static_cast<std::size_t>(r.line) % kHashFactsKept] = facts;
 }
 
-// The raw bytes just before the one at position, as far as they are still
-// at hand: up to count of them, the last at out[count - 1]; returns how many.
-std::size_t bytesBefore(const Reading& r, long long position, char* out, std::size_t count) {
-    std::size_t got = 0;
-    for (std::size_t back = count; back > 0; --back) {
-        const long long at = position - static_cast<long long>(back);
-        if (at < 0) continue;
-        if (at >= r.blockStart) {
-            out[got++] = r.buffer[at - r.blockStart];
-        } else if (r.blockStart - at <= static_cast<long long>(sizeof r.previousTail)) {
-            out[got++] = r.previousTail[sizeof r.previousTail - (r.blockStart - at)];
-        }
-    }
-    return got;
+// ---- Identifiers, for what a few of them mean to the compiler ----
+
+// Whether the identifier just read is one of those of a raw string
+// literal's prefix (R"...", u8R, uR, UR, LR), which GCC reads and Clang does
+// not.
+bool isRawStringPrefix(const Reading& r) {
+    const std::string_view identifier(r.identifier, r.identifierLength);
+    return identifier == "R" || identifier == "u8R" || identifier == "uR" || identifier == "UR" ||
+           identifier == "LR";
 }
 
-// Whether the quote at the current position begins a raw string literal
-// (R"...", and u8R, uR, UR, LR), which GCC reads and Clang does not.
-bool opensRawString(const Reading& r) {
-    char before[4];
-    const std::size_t got = bytesBefore(r, r.position, before, sizeof before);
-    const std::string_view text(before, got);
-    for (std::string_view prefix : {"u8R", "uR", "UR", "LR", "R"}) {
-        if (text.size() < prefix.size() || text.substr(text.size() - prefix.size()) != prefix)
-            continue;
-        const std::size_t rest = text.size() - prefix.size();
-        return rest == 0 || !isIdentifierCharacter(static_cast<unsigned char>(text[rest - 1]));
-    }
-    return false;
+// The identifier being read ends. _Pragma(...) can push and pop macros in
+// ways that no directive shows (spelled with comments or splices, or from a
+// macro's expansion), so where it may count it is a finding.
+void endIdentifier(Reading& r) {
+    if (r.identifierLength == 0) return;
+    const bool pragma = std::string_view(r.identifier, r.identifierLength) == "_Pragma";
+    r.identifierLength = 0;
+    if (pragma && currentRegion(r).region != Region::skipped)
+        addEvent(r, ReadingEventKind::readOtherwise, r.identifierLine, "_Pragma", 7);
 }
 
-// Whether the quote at the current position follows "_Pragma(".
-bool followsPragmaOperator(const Reading& r) {
-    char before[16];
-    const std::size_t got = bytesBefore(r, r.position, before, sizeof before);
-    std::string_view text(before, got);
-    auto dropBlanks = [&] {
-        while (!text.empty() && isBlank(static_cast<unsigned char>(text.back())))
-            text.remove_suffix(1);
-    };
-    dropBlanks();
-    if (text.empty() || text.back() != '(') return false;
-    text.remove_suffix(1);
-    dropBlanks();
-    return text.size() >= 7 && text.substr(text.size() - 7) == "_Pragma";
+// A character of a token that may be part of an identifier. Only the first
+// eight characters are kept: no identifier of interest is longer.
+void takeIdentifierCharacter(Reading& r, unsigned char c) {
+    if (!isIdentifierCharacter(c)) return endIdentifier(r);
+    if (r.identifierLength == 0) r.identifierLine = r.line;
+    if (r.identifierLength < sizeof r.identifier)
+        r.identifier[r.identifierLength] = static_cast<char>(c);
+    ++r.identifierLength;
 }
 
 void openLiteral(Reading& r, unsigned char quote) {
-    const bool inText = r.lexState == kLineStart || r.lexState == kText;
+    const bool raw = quote == '"' && isRawStringPrefix(r);
     codeToken(r, quote);
     r.within = kLiteral;
     r.quote = static_cast<char>(quote);
     r.escapePending = false;
-    if (quote == '"' && opensRawString(r)) {
-        addEvent(r, ReadingEventKind::readOtherwise, r.line, "R\"", 2);
-        r.rawString = true;
-        r.rawReadingDelimiter = true;
-        r.rawDelimiterLength = 0;
-        r.rawMatched = 0;
-        return;
-    }
-    r.pragmaString = inText && quote == '"' && currentRegion(r).region != Region::skipped &&
-                     followsPragmaOperator(r);
-    r.pragmaLength = 0;
-    r.pragmaLine = r.line;
+    if (!raw) return;
+    addEvent(r, ReadingEventKind::readOtherwise, r.line, "R\"", 2);
+    r.rawString = true;
+    r.rawReadingDelimiter = true;
+    r.rawDelimiterLength = 0;
+    r.rawMatched = 0;
 }
 
-void closeLiteral(Reading& r) {
-    r.within = kCode;
-    if (r.pragmaString) finishPragmaText(r, r.pragmaLine, r.pragmaText, r.pragmaLength);
-    r.pragmaString = false;
-}
+void closeLiteral(Reading& r) { r.within = kCode; }
 
 // A raw string ends at )delimiter" and nowhere else: no escape, no line end.
 void lexInRawString(Reading& r, unsigned char c) {
@@ -240,8 +230,6 @@ void lexInRawString(Reading& r, unsigned char c) {
 void lexInLiteral(Reading& r, unsigned char c) {
     if (r.rawString) return lexInRawString(r, c);
     if (r.lexState == kDirectiveName || r.lexState == kDirectiveBody) appendToBody(r, c);
-    if (r.pragmaString && r.pragmaLength < sizeof r.pragmaText)
-        r.pragmaText[r.pragmaLength++] = static_cast<char>(c);
     if (r.escapePending) {
         r.escapePending = false;
         return;
@@ -259,6 +247,31 @@ void lexInBlockComment(Reading& r, unsigned char c) {
         return;
     }
     r.starPending = c == '*';
+}
+
+// Clang reads the Unicode blanks (no-break space, en space, ...) as blanks,
+// GCC as characters it refuses: where they stand in code, what the compiler
+// reads depends on which one it is.
+bool isUnicodeBlank(long point) {
+    return point == 0x85 || point == 0xa0 || point == 0x1680 || point == 0x180e ||
+           (point >= 0x2000 && point <= 0x200a) || point == 0x2028 || point == 0x2029 ||
+           point == 0x202f || point == 0x205f || point == 0x3000;
+}
+
+// Follows the UTF-8 characters of code, byte by byte.
+void takeUnicodeByte(Reading& r, unsigned char c) {
+    if (r.unicodeBytesToCome > 0 && (c & 0xc0) == 0x80) {
+        r.unicodePoint = r.unicodePoint << 6 | (c & 0x3f);
+        if (--r.unicodeBytesToCome > 0 || !isUnicodeBlank(r.unicodePoint) ||
+            currentRegion(r).region == Region::skipped)
+            return;
+        char name[12];
+        std::snprintf(name, sizeof name, "U+%04lX", r.unicodePoint);
+        addEvent(r, ReadingEventKind::readOtherwise, r.line, name, std::strlen(name));
+        return;
+    }
+    r.unicodeBytesToCome = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
+    r.unicodePoint = c & (c >= 0xf0 ? 0x07 : c >= 0xe0 ? 0x0f : 0x1f);
 }
 
 void lexCode(Reading& r, unsigned char c, bool atHash) {
@@ -292,6 +305,7 @@ void lexCode(Reading& r, unsigned char c, bool atHash) {
         }
     }
     if (c == '"' || c == '\'') return openLiteral(r, c);
+    if (c >= 0x80 || r.unicodeBytesToCome > 0) takeUnicodeByte(r, c);
     codeToken(r, c);
 }
 
@@ -322,6 +336,8 @@ void endLogicalLine(Reading& r) {
         r.percentPending = false;
         codeToken(r, '%');
     }
+    endIdentifier(r);
+    r.unicodeBytesToCome = 0;
     if (r.lexState == kDirectiveName || r.lexState == kDirectiveBody) finishDirective(r);
     r.lexState = kLineStart;
 }
@@ -427,14 +443,13 @@ void step(Reading& r, unsigned char c) {
 // nullptr when the next byte must be stepped.
 const bool* quietTable(const Reading& r) {
     if (r.backslashPending || r.carriageReturnPending || r.slashPending || r.percentPending ||
-        r.byteOrderMarkMatched < 4)
+        r.byteOrderMarkMatched < 4 || r.unicodeBytesToCome > 0)
         return nullptr;
     switch (r.within) {
     case kBlockComment: return r.starPending ? nullptr : kQuietBytes.blockComment;
     case kLineComment: return kQuietBytes.lineComment;
     case kLiteral:
-        if (r.rawString || r.pragmaString || r.escapePending || r.lexState >= kDirectiveName)
-            return nullptr;
+        if (r.rawString || r.escapePending || r.lexState >= kDirectiveName) return nullptr;
         return kQuietBytes.literal;
     case kCode: break;
     }
@@ -451,7 +466,8 @@ const bool* quietTable(const Reading& r) {
 // through its bytes; any other line is stepped.
 
 // The bytes that make a line more than plain (a NUL ends the search too).
-const char kNotPlain[] = "\\\"'\r\n\x1a";
+// Also the first bytes of the Unicode blanks (see isUnicodeBlank).
+const char kNotPlain[] = "\\\"'\r\n\x1a\xc2\xe1\xe2\xe3";
 
 // Blanks of a plain line, which holds no NUL.
 const char* skipBlanks(const char* p, const char* end) {
@@ -460,6 +476,12 @@ const char* skipBlanks(const char* p, const char* end) {
 }
 
 bool onlyBlanks(const char* p, const char* end) { return skipBlanks(p, end) == end; }
+
+// Whether "_Pragma" stands in [p, end).
+bool mentionsPragma(const char* p, const char* end) {
+    const std::string_view text(p, static_cast<std::size_t>(end - p));
+    return text.find("_Pragma") != std::string_view::npos;
+}
 
 // Where "*/" begins in [p, end), or nullptr.
 const char* findCommentEnd(const char* p, const char* end) {
@@ -525,6 +547,10 @@ bool followPlainDirective(Reading& r, const char* hash, const char* end, bool at
             break;
         }
     }
+    // Pasting (##) and _Pragma are for the steps.
+    if (std::memchr(hash + 1, '#', static_cast<std::size_t>(bodyEnd - hash - 1)) != nullptr ||
+        mentionsPragma(hash, bodyEnd))
+        return false;
     r.position = r.blockStart + (hash - r.buffer);
     startDirective(r, false, atHash);
     const char* p = skipBlanks(hash + 1, bodyEnd);
@@ -582,8 +608,11 @@ bool followPlainLine(Reading& r, const char* line, const char* end) {
         r.starPending = false;
         return true;
     }
-    // A line of C text: what matters is a comment that may begin in it.
-    if (std::memchr(first, '/', static_cast<std::size_t>(end - first)) != nullptr) return false;
+    // A line of C text: what matters is a comment that may begin in it, and
+    // _Pragma.
+    if (std::memchr(first, '/', static_cast<std::size_t>(end - first)) != nullptr ||
+        mentionsPragma(first, end))
+        return false;
     if (hash != nullptr && !r.afterCtrlZ) {
         r.lexState = kText;
         r.position = r.blockStart + (hash - r.buffer);
@@ -616,6 +645,26 @@ bool atCleanLineStart(const Reading& r) {
            r.blockStart + static_cast<long long>(r.next) == r.lineStart;
 }
 
+// A run of C text passed over in one go: what the identifiers in it mean
+// (see endIdentifier) is taken from it as if each byte had been stepped.
+void takeQuietText(Reading& r, const char* run, std::size_t length) {
+    std::size_t lead = 0;
+    while (lead < length && isIdentifierCharacter(static_cast<unsigned char>(run[lead]))) {
+        takeIdentifierCharacter(r, static_cast<unsigned char>(run[lead]));
+        ++lead;
+    }
+    if (lead == length) return;  // the identifier goes on
+    endIdentifier(r);
+    std::size_t tail = length;
+    while (tail > lead && isIdentifierCharacter(static_cast<unsigned char>(run[tail - 1]))) --tail;
+    const std::string_view middle(run + lead, tail - lead);
+    if (middle.find("_Pragma") != std::string_view::npos &&
+        currentRegion(r).region != Region::skipped)
+        addEvent(r, ReadingEventKind::readOtherwise, r.line, "_Pragma", 7);
+    for (std::size_t i = tail; i < length; ++i)
+        takeIdentifierCharacter(r, static_cast<unsigned char>(run[i]));
+}
+
 // Follows the buffered bytes, up to the end of line throughLine.
 void follow(Reading& r, long long throughLine) {
     const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(r.buffer);
@@ -624,6 +673,8 @@ void follow(Reading& r, long long throughLine) {
         if (const bool* quiet = quietTable(r)) {
             std::size_t next = r.next;
             while (next < r.end && quiet[bytes[next]]) ++next;
+            if (r.lexState == kText && r.within == kCode)
+                takeQuietText(r, r.buffer + r.next, next - r.next);
             r.next = next;
             if (next == r.end) break;
         }
@@ -635,13 +686,6 @@ void follow(Reading& r, long long throughLine) {
 // Takes the next block of raw bytes into the buffer, which has been followed
 // to its end.
 void takeBlock(Reading& r, const char* bytes, std::size_t count) {
-    const std::size_t tail = std::min(r.end, sizeof r.previousTail);
-    char kept[sizeof r.previousTail];
-    std::memcpy(kept, r.previousTail, sizeof kept);
-    // The last bytes before the new block: the old tail shifted, then the
-    // old block's end.
-    std::memmove(r.previousTail, kept + tail, sizeof kept - tail);
-    std::memcpy(r.previousTail + sizeof kept - tail, r.buffer + r.end - tail, tail);
     r.blockStart += static_cast<long long>(r.end);
     std::memcpy(r.buffer, bytes, count);
     r.buffer[count] = '\0';
@@ -676,7 +720,6 @@ void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTab
     r.next = r.end = 0;
     r.buffer[0] = '\0';
     r.blockStart = 0;
-    std::memset(r.previousTail, 0, sizeof r.previousTail);
     r.sourceEnded = false;
     r.failure = ReadStatus::end;
     r.line = 1;
@@ -692,9 +735,13 @@ void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTab
     r.slashPending = r.starPending = r.percentPending = r.escapePending = false;
     r.quote = '"';
     r.commentLine = 0;
-    r.rawString = r.rawReadingDelimiter = r.pragmaString = false;
-    r.rawDelimiterLength = r.rawMatched = r.pragmaLength = 0;
-    r.pragmaLine = 0;
+    r.rawString = r.rawReadingDelimiter = false;
+    r.rawDelimiterLength = r.rawMatched = 0;
+    r.identifierLength = 0;
+    r.identifierLine = 0;
+    r.unicodePoint = 0;
+    r.unicodeBytesToCome = 0;
+    r.directivePastes = r.lastBodyHash = false;
     r.finished = false;
     r.directiveLine = 0;
     r.directiveAtHash = r.directiveDigraph = false;

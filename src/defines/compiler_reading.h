@@ -137,8 +137,7 @@ struct CompilerReading {
     char buffer[kTextBlockSize + 1];  // a NUL stands after the last byte
     std::size_t next;
     std::size_t end;
-    long long blockStart;   // the input's offset of buffer[0]
-    char previousTail[16];  // the last bytes before buffer[0], for looking back
+    long long blockStart;  // the input's offset of buffer[0]
     bool sourceEnded;
     ReadStatus failure;
 
@@ -171,11 +170,14 @@ struct CompilerReading {
     bool rawReadingDelimiter;  // up to its '('
     char rawDelimiter[16];
     std::size_t rawDelimiterLength;
-    std::size_t rawMatched;  // characters of its terminator met
-    bool pragmaString;       // a string after _Pragma(
-    char pragmaText[kBodyKept];
-    std::size_t pragmaLength;
-    long long pragmaLine;
+    std::size_t rawMatched;        // characters of its terminator met
+    char identifier[8];            // the start of the identifier being read, if any
+    std::size_t identifierLength;  // how much of it has been read (0: none)
+    long long identifierLine;      // where it began
+    long unicodePoint;             // of the UTF-8 character being read in code
+    int unicodeBytesToCome;        // its continuation bytes still to read
+    bool directivePastes;          // a ## stands in the directive's body
+    bool lastBodyHash;             // the last character of the body was a '#', no blank after it
 
     // The directive being read.
     long long directiveLine;

@@ -158,16 +158,43 @@ const CheckCase kFindings[] = {
      "k.h (4) : De compiler leest SG03 anders dan de conversie\n"
      "k.h (6) : De compiler leest SG02 anders dan de conversie\n",
      "1 signaalgroep, 1 detector"},
-    {"push_macro and pop_macro of a name",
-     kFine + "#pragma push_macro(\"SG01\")\n_Pragma(\"pop_macro(\\\"SG01\\\")\")\n",
+    {"push_macro and pop_macro of a name, and _Pragma however it is spelled",
+     kFine + "#pragma push_macro(\"SG01\")\n_Pragma /**/ (\"pop_macro(\\\"SG01\\\")\")\n"
+             "#define POP _Pragma(\"pop_macro(\\\"SG02\\\")\")\n_Pra\\\ngma(\"once\")\n",
      "k.h (4) : De compiler leest SG01 anders dan de conversie\n"
-     "k.h (5) : De compiler leest SG01 anders dan de conversie\n",
+     "k.h (5) : De compiler leest _Pragma anders dan de conversie\n"
+     "k.h (6) : De compiler leest _Pragma anders dan de conversie\n"
+     "k.h (7) : De compiler leest _Pragma anders dan de conversie\n",
      "1 signaalgroep, 1 detector"},
-    {"a raw string, which compilers read differently",
-     kFine + "const char* s = R\"x(\n#define SG02 2\n)x\";\n",
-     "k.h (4) : De compiler leest R\" anders dan de conversie\n"
-     "k.h (5) : Deze define staat niet vooraan op de regel: de compiler leest hem niet\n",
+    {"pasting, which can make any name", kFine + "#define CAT(a, b) a##b\n",
+     "k.h (4) : De compiler leest ## anders dan de conversie\n", "1 signaalgroep, 1 detector"},
+    {"a condition on a name whose definition pop_macro gives back",
+     kFine + "#define N 1\n#pragma push_macro(\"N\")\n#undef N\n#pragma pop_macro(\"N\")\n"
+             "#ifndef N\n#define SG02 2\n#endif\n",
+     "k.h (9) : Deze define hangt af van de voorwaarde op regel 8, die de header niet zelf "
+     "beslist\n",
      "2 signaalgroepen, 1 detector"},
+    {"a name with a universal character name is another name",
+     kFine + "#define N\\u00e9 1\n#ifdef N\n#define SG02 2\n#endif\n",
+     "k.h (6) : Deze define hangt af van de voorwaarde op regel 5, die de header niet zelf "
+     "beslist\n",
+     "2 signaalgroepen, 1 detector"},
+    {"no include guard on a name that is the compiler's own",
+     "#ifndef __FILE__\n#define __FILE__\n#define SG01 1\n#define SG01_1 2\n#endif\n",
+     "k.h (3) : Deze define hangt af van de voorwaarde op regel 1, die de header niet zelf "
+     "beslist\n"
+     "k.h (4) : Deze define hangt af van de voorwaarde op regel 1, die de header niet zelf "
+     "beslist\n",
+     "1 signaalgroep, 1 detector"},
+    {"a Unicode blank, a blank to Clang and none to GCC", kFine + "#define\xc2\xa0SG02 2\n",
+     "k.h (4) : De compiler leest U+00A0 anders dan de conversie\n", "1 signaalgroep, 1 detector"},
+    {"a raw string, which compilers read differently, also with a splice in it",
+     kFine + "const char* s = R\"x(\n#define SG02 2\n)x\";\nt = R\\\n\"(\n#define SG03 3\n)\";\n",
+     "k.h (4) : De compiler leest R\" anders dan de conversie\n"
+     "k.h (5) : Deze define staat niet vooraan op de regel: de compiler leest hem niet\n"
+     "k.h (8) : De compiler leest R\" anders dan de conversie\n"
+     "k.h (9) : Deze define staat niet vooraan op de regel: de compiler leest hem niet\n",
+     "3 signaalgroepen, 1 detector"},
 };
 
 std::string countOf(long long count) {
@@ -203,6 +230,9 @@ const CheckCase kSilent[] = {
      "1 signaalgroep, 1 detector"},
     {"include guard with defined",
      "#if !defined(KRUISDEF_H)\n#define KRUISDEF_H\n" + kFine + "#endif\n", "",
+     "1 signaalgroep, 1 detector"},
+    {"include guard with a value, after #pragma once",
+     "#pragma once\n#ifndef KRUISDEF_H\n#define KRUISDEF_H 1\n" + kFine + "#endif\n", "",
      "1 signaalgroep, 1 detector"},
     {"#if 1", "/* k */\n#if 1\n#define SG01 1\n#define SG01_1 1\n#endif\n", "",
      "1 signaalgroep, 1 detector"},
