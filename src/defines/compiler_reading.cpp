@@ -324,7 +324,9 @@ void lex(Reading& r, unsigned char c, bool atHash) {
 // The end of a line for the compiler, unless a block comment (or a raw
 // string) goes on over it.
 void endLogicalLine(Reading& r) {
-    if (r.within == kBlockComment) return;
+    if (r.within == kBlockComment) {
+        return;
+    }
     if (r.within == kLiteral && r.rawString) return;
     if (r.within == kLiteral) closeLiteral(r);  // an unterminated literal ends here
     r.within = kCode;
