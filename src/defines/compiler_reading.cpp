@@ -325,6 +325,7 @@ void lex(Reading& r, unsigned char c, bool atHash) {
 // string) goes on over it.
 void endLogicalLine(Reading& r) {
     if (r.within == kBlockComment) {
+        r.starPending = false;  // a '*' at a line's end and a '/' after it end nothing
         return;
     }
     if (r.within == kLiteral && r.rawString) return;
