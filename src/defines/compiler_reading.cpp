@@ -483,7 +483,7 @@ bool onlyBlanks(const char* p, const char* end) { return skipBlanks(p, end) == e
 // Whether "_Pragma" stands in [p, end).
 bool mentionsPragma(const char* p, const char* end) {
     const std::string_view text(p, static_cast<std::size_t>(end - p));
-    return text.find("_Pragma") != std::string_view::npos;
+    return text.find("_Pragma") != std::string_view::npos;  // to be looked at closely
 }
 
 // Where "*/" begins in [p, end), or nullptr.
@@ -648,6 +648,21 @@ bool atCleanLineStart(const Reading& r) {
            r.blockStart + static_cast<long long>(r.next) == r.lineStart;
 }
 
+// Whether word stands in text as an identifier of its own, not as a part
+// of a longer one.
+bool standsAlone(std::string_view text, std::string_view word) {
+    for (std::size_t at = text.find(word); at != std::string_view::npos;
+         at = text.find(word, at + 1)) {
+        const std::size_t after = at + word.size();
+        const bool startsOne =
+            at == 0 || !isIdentifierCharacter(static_cast<unsigned char>(text[at - 1]));
+        const bool endsOne =
+            after == text.size() || !isIdentifierCharacter(static_cast<unsigned char>(text[after]));
+        if (startsOne && endsOne) return true;
+    }
+    return false;
+}
+
 // A run of C text passed over in one go: what the identifiers in it mean
 // (see endIdentifier) is taken from it as if each byte had been stepped.
 void takeQuietText(Reading& r, const char* run, std::size_t length) {
@@ -660,8 +675,7 @@ void takeQuietText(Reading& r, const char* run, std::size_t length) {
     endIdentifier(r);
     std::size_t tail = length;
     while (tail > lead && isIdentifierCharacter(static_cast<unsigned char>(run[tail - 1]))) --tail;
-    const std::string_view middle(run + lead, tail - lead);
-    if (middle.find("_Pragma") != std::string_view::npos &&
+    if (standsAlone(std::string_view(run + lead, tail - lead), "_Pragma") &&
         currentRegion(r).region != Region::skipped)
         addEvent(r, ReadingEventKind::readOtherwise, r.line, "_Pragma", 7);
     for (std::size_t i = tail; i < length; ++i)
