@@ -65,9 +65,11 @@ median_seconds() {
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$name.json"
 }
 
+# peak_kib COMMAND...: its peak memory, whatever its exit status (a check
+# that finds something ends with the number of its findings).
 peak_kib() {
   rm -f conv.c
-  /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1
+  { /usr/bin/time -f %M "$@" 2>&1 >/dev/null || true; } | tail -n 1
 }
 
 rows=()
