@@ -495,15 +495,18 @@ void rememberDefine(Reading& r, Region region, const char* name, std::size_t len
     rememberName(r, name, length, facts);
 }
 
+namespace {
+
 // #pragma push_macro("SG03") and pop_macro: the compiler's SG03 is then
-// no longer what this reading follows.
+// no longer what this reading follows. (_Pragma is not taken apart: where
+// it may count, the reading reports it as read otherwise.)
 void finishPragmaText(Reading& r, long long line, const char* text, std::size_t length) {
     std::string_view body(text, length);
     while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
     const bool push = body.substr(0, 10) == "push_macro";
     const bool pop = body.substr(0, 9) == "pop_macro";
     if (!push && !pop) return;
-    // The name between quotes (escaped ones within _Pragma("...")).
+    // The name between the quotes.
     const std::size_t open = body.find('"');
     if (open == std::string_view::npos) return;
     const char* name = body.data() + open + 1;
@@ -523,6 +526,8 @@ void finishPragmaText(Reading& r, long long line, const char* text, std::size_t 
         state.compilerLine = line;
     }
 }
+
+}  // namespace
 
 void finishDirective(Reading& r) {
     const DirectiveKind kind = directiveKindOf(r);

@@ -62,8 +62,3 @@ void finishDirective(CompilerReading& reading);
 // (plainInteger, number) or as something else.
 void rememberDefine(CompilerReading& reading, Region region, const char* name, std::size_t length,
                     bool plainInteger, long long number);
-
-// #pragma push_macro("SG03") or pop_macro, also in the text of _Pragma(""):
-// the compiler's SG03 is then no longer what the reading follows.
-void finishPragmaText(CompilerReading& reading, long long line, const char* text,
-                      std::size_t length);

@@ -332,11 +332,12 @@ bool reportDefineDifference(CheckState& state, const ConversionLine& line, const
     return false;
 }
 
-const char* missedText(MissedBecause missed) {
+std::string missedText(MissedBecause missed) {
     switch (missed) {
     case MissedBecause::earlierHash: return "er staat eerder een '#' op de regel";
     case MissedBecause::loneCarriageReturn: return "hij volgt op een losse CR";
-    case MissedBecause::pastKeptCharacters: return "hij begint na teken 65535";
+    case MissedBecause::pastKeptCharacters:
+        return formatMessage("hij begint na teken %lld", static_cast<long long>(kKeptLineLength));
     case MissedBecause::nothing: break;
     }
     return "";
@@ -435,7 +436,7 @@ void judgeLine(CheckState& state, const ConversionLine* line, long long at, cons
     if (const ReadingEvent* missed = events.missedDefine) {
         report(state, lineFinding(state, at, missedCode(missed->missed),
                                   formatMessage("Deze define wordt niet gelezen: %s",
-                                                missedText(missed->missed))));
+                                                missedText(missed->missed).c_str())));
         markReported(state, missed->name.text, missed->name.length);
         return;
     }
