@@ -1,7 +1,9 @@
 #include "defines/compiler_directives.h"
 
+#include "defines/identifier.h"
+
 #include <algorithm>
-#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -9,32 +11,33 @@ namespace {
 
 using Reading = CompilerReading;
 
-// ---- Names and text ----
-
-void setReadName(ReadName& name, const char* text, std::size_t length) {
-    const std::size_t kept = std::min(length, kNameKept);
-    std::memcpy(name.text, text, kept);
-    std::size_t end = kept;
-    if (length > kNameKept) {
-        std::memcpy(name.text + end, "...", 3);
-        end += 3;
-    }
-    name.text[end] = '\0';
-    name.length = length;
-}
-
 // ---- Regions ----
 
 // The region around the innermost conditional.
 RegionAt parentRegion(const Reading& r) {
-    if (r.depth > 1) {
-        const Conditional& parent = r.conditionals[r.depth - 2];
+    const ConditionalState& conditionals = r.conditionals;
+    if (conditionals.depth > 1) {
+        const Conditional& parent = conditionals.stack[conditionals.depth - 2];
         return RegionAt{parent.region, parent.regionLine};
     }
     return RegionAt{Region::active, 0};
 }
 
-// ---- Names for conditions ----
+// ---- Names, in their one spelling ----
+
+// The name of length bytes at text in its one spelling (see identifier.h),
+// in out: false when it cannot be kept. A name that the compilers read
+// differently is a finding at the directive's line.
+bool spellName(Reading& r, const char* text, std::size_t length, char* out, std::size_t room,
+               std::size_t& outLength) {
+    switch (spellIdentifier(text, length, out, room, outLength)) {
+    case NameSpelling::kept: return true;
+    case NameSpelling::tooLong: return false;
+    case NameSpelling::doubtful: break;
+    }
+    noteOtherwise(r, r.directive.line, text, length);
+    return false;
+}
 
 std::size_t nameSlot(const char* name, std::size_t length) {
     std::size_t hash = 14695981039346656037u;  // FNV-1a
@@ -43,42 +46,49 @@ std::size_t nameSlot(const char* name, std::size_t length) {
     return hash % kRememberedNames;
 }
 
-// The slot of name, or of the free place where it would go; nullptr when
-// it is not there and there is no room (or the name is too long to keep).
+// The slot of the name (in its one spelling), or of the free place where it
+// would go; nullptr when it is not there and there is no room.
 RememberedName* findName(const Reading& r, const char* name, std::size_t length) {
-    if (!r.names || length >= sizeof RememberedName::text) return nullptr;
+    if (!r.names.slots) return nullptr;
     for (std::size_t probe = 0, slot = nameSlot(name, length); probe < kRememberedNames;
          ++probe, slot = (slot + 1) % kRememberedNames) {
-        RememberedName& entry = r.names[slot];
+        RememberedName& entry = r.names.slots[slot];
         if (entry.length == 0) return &entry;
         if (entry.length == length && std::memcmp(entry.text, name, length) == 0) return &entry;
     }
     return nullptr;
 }
 
-void rememberName(Reading& r, const char* name, std::size_t length, NameFacts facts) {
-    if (!r.names) {
+// Remembers what the header made of the name of length bytes at text (as
+// written), for the conditions that use it. A name that cannot be kept
+// stays unknown: up to the build, so undecided wherever a condition uses it.
+void rememberName(Reading& r, const char* text, std::size_t length, NameFacts facts) {
+    char name[kRememberedNameLength];
+    std::size_t nameLength = 0;
+    if (!spellName(r, text, length, name, sizeof name, nameLength)) return;
+    NameState& names = r.names;
+    if (!names.slots) {
         // Only the lengths need to start at zero (a free slot).
-        r.names.reset(new RememberedName[kRememberedNames]);
-        for (std::size_t slot = 0; slot < kRememberedNames; ++slot) r.names[slot].length = 0;
+        names.slots.reset(new RememberedName[kRememberedNames]);
+        for (std::size_t slot = 0; slot < kRememberedNames; ++slot) names.slots[slot].length = 0;
     }
-    RememberedName* entry = findName(r, name, length);
+    RememberedName* entry = findName(r, name, nameLength);
     if (entry == nullptr) return;
     if (entry->length == 0) {
         // A nearly full table would make every search long: past three
         // quarters, new names are not kept (and stay up to the build).
-        if (r.namesUsed >= kRememberedNames / 4 * 3) return;
-        ++r.namesUsed;
-        std::memcpy(entry->text, name, length);
-        entry->length = static_cast<std::uint8_t>(length);
+        if (names.used >= kRememberedNames / 4 * 3) return;
+        ++names.used;
+        std::memcpy(entry->text, name, nameLength);
+        entry->length = static_cast<std::uint8_t>(nameLength);
     }
     entry->facts = facts;
 }
 
-NameFacts lookUpName(void* context, const char* name, std::size_t length) {
-    const Reading& r = *static_cast<const Reading*>(context);
+NameFacts lookUpName(void* context, const char* text, std::size_t length) {
+    Reading& r = *static_cast<Reading*>(context);
     SpellingKey key{};
-    if (spellingKeyOf(name, length, key)) {
+    if (spellingKeyOf(text, length, key)) {
         const SpellingState* state = findSpellingState(*r.spellings, key);
         if (state == nullptr) return NameFacts{NameKnowledge::unknown, 0};
         switch (state->compilerState) {
@@ -91,9 +101,48 @@ NameFacts lookUpName(void* context, const char* name, std::size_t length) {
             return NameFacts{NameKnowledge::constant, state->compilerNumber};
         return NameFacts{NameKnowledge::definedOther, 0};
     }
-    const RememberedName* entry = findName(r, name, length);
+    char name[kRememberedNameLength];
+    std::size_t nameLength = 0;
+    if (!spellName(r, text, length, name, sizeof name, nameLength))
+        return NameFacts{NameKnowledge::unknown, 0};
+    const RememberedName* entry = findName(r, name, nameLength);
     if (entry == nullptr || entry->length == 0) return NameFacts{NameKnowledge::unknown, 0};
     return entry->facts;
+}
+
+// ---- Operands ----
+
+// The name that a directive's body begins with (#undef, #ifdef, #ifndef,
+// #elifdef, #elifndef), and whether more text follows it, which the compiler
+// passes over with a warning.
+struct NameOperand {
+    const char* text;
+    std::size_t length;
+    bool tail;
+};
+
+// False when the body begins with no name, or with one cut off at the
+// characters kept.
+bool nameOperand(const DirectiveBody& body, NameOperand& operand) {
+    operand.text = body.text;
+    operand.length = identifierLength(body.text, body.length);
+    operand.tail = operand.length < body.length || body.cut;
+    return operand.length > 0 && operand.length < kBodyKept;
+}
+
+// The directive as it was written, for messages: "#ifdef", "%:endif", with
+// what follows its name when given ("#pragma push_macro").
+void spellDirective(const Reading& r, char (&out)[kDirectiveSpelled], const char* after = "") {
+    const DirectiveState& directive = r.directive;
+    std::snprintf(out, sizeof out, "%s%.*s%s%s", directive.digraph ? "%:" : "#",
+                  static_cast<int>(directive.nameLength), directive.name, *after ? " " : "",
+                  after);
+}
+
+void noteTailOf(Reading& r, const char* after = "") {
+    char directive[kDirectiveSpelled];
+    spellDirective(r, directive, after);
+    noteTail(r, r.directive.line, directive);
 }
 
 // ---- The value of a define ----
@@ -136,9 +185,9 @@ enum class DirectiveKind {
     other
 };
 
-DirectiveKind directiveKindOf(const Reading& r) {
-    const std::string_view name(r.directiveName, r.directiveNameLength);
-    if (r.directiveNameLong) return DirectiveKind::other;
+DirectiveKind directiveKindOf(const DirectiveState& directive) {
+    const std::string_view name(directive.name, directive.nameLength);
+    if (directive.nameLong) return DirectiveKind::other;
     // By the first letter, so that a header of defines costs one comparison
     // a directive.
     switch (name.empty() ? '\0' : name.front()) {
@@ -159,96 +208,103 @@ DirectiveKind directiveKindOf(const Reading& r) {
     }
 }
 
-// The directive as it was written, for messages: "#ifdef", "%:endif".
-void spellDirective(const Reading& r, char* out, std::size_t room) {
-    const char* introducer = r.directiveDigraph ? "%:" : "#";
-    const std::size_t introducerLength = std::strlen(introducer);
-    std::size_t length = std::min(r.directiveNameLength, room - 1 - introducerLength);
-    std::memcpy(out, introducer, introducerLength);
-    std::memcpy(out + introducerLength, r.directiveName, length);
-    out[introducerLength + length] = '\0';
+bool isNamedCondition(DirectiveKind kind) {
+    return kind == DirectiveKind::ifdef || kind == DirectiveKind::ifndef ||
+           kind == DirectiveKind::elifdef || kind == DirectiveKind::elifndef;
 }
 
-// The one name that a directive's body holds (#ifdef, #undef), or false.
-bool soleName(const Reading& r, const char*& name, std::size_t& length) {
-    name = r.body;
-    length = nameLength(r.body, r.bodyLength);
-    return length > 0 && length == r.bodyLength && !r.bodyLong;
+// What a name the header has made nothing of, or something it cannot
+// follow, leaves a condition: undecided.
+ConditionValue definedCondition(const NameFacts& facts, bool wanted) {
+    switch (facts.knowledge) {
+    case NameKnowledge::constant:
+    case NameKnowledge::definedOther: return wanted ? ConditionValue::isTrue : ConditionValue::isFalse;
+    case NameKnowledge::undefined: return wanted ? ConditionValue::isFalse : ConditionValue::isTrue;
+    case NameKnowledge::unknown:
+    case NameKnowledge::undecided: break;
+    }
+    return ConditionValue::undecided;
 }
 
 ConditionValue conditionOfBody(Reading& r, DirectiveKind kind) {
-    if (kind == DirectiveKind::ifAny || kind == DirectiveKind::elif) {
-        if (r.bodyLong) return ConditionValue::undecided;
-        return evaluateCondition(r.body, r.bodyLength, lookUpName, &r);
+    const DirectiveBody& body = r.directive.body;
+    if (!isNamedCondition(kind)) {
+        if (body.cut) return ConditionValue::undecided;
+        return evaluateCondition(body.text, body.length, lookUpName, &r);
     }
-    const char* name = nullptr;
-    std::size_t length = 0;
-    if (!soleName(r, name, length)) return ConditionValue::undecided;
-    const NameFacts facts = lookUpName(&r, name, length);
-    bool defined = false;
-    switch (facts.knowledge) {
-    case NameKnowledge::constant:
-    case NameKnowledge::definedOther: defined = true; break;
-    case NameKnowledge::undefined: defined = false; break;
-    case NameKnowledge::unknown:
-    case NameKnowledge::undecided: return ConditionValue::undecided;
-    }
+    NameOperand name{};
+    if (!nameOperand(body, name)) return ConditionValue::undecided;
     const bool wanted = kind == DirectiveKind::ifdef || kind == DirectiveKind::elifdef;
-    return defined == wanted ? ConditionValue::isTrue : ConditionValue::isFalse;
+    return definedCondition(lookUpName(&r, name.text, name.length), wanted);
 }
 
 // Whether the body of #if reads "!defined(X)" or "!defined X": the name.
-bool negatedDefined(const Reading& r, const char*& name, std::size_t& length) {
-    std::string_view body(r.body, r.bodyLength);
+bool negatedDefined(const DirectiveBody& body, const char*& name, std::size_t& length) {
+    std::string_view text(body.text, body.length);
     auto skip = [&](std::string_view word) {
-        while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
-        if (body.substr(0, word.size()) != word) return false;
-        body.remove_prefix(word.size());
+        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        if (text.substr(0, word.size()) != word) return false;
+        text.remove_prefix(word.size());
         return true;
     };
-    if (r.bodyLong || !skip("!") || !skip("defined")) return false;
+    if (body.cut || !skip("!") || !skip("defined")) return false;
     const bool parenthesised = skip("(");
-    while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
-    name = body.data();
-    length = nameLength(body.data(), body.size());
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    name = text.data();
+    length = identifierLength(text.data(), text.size());
     if (length == 0) return false;
-    body.remove_prefix(length);
+    text.remove_prefix(length);
     if (parenthesised && !skip(")")) return false;
-    while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
-    return body.empty();
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return text.empty();
 }
 
 // An include guard: #ifndef X (or #if !defined(X)) as the header's first
 // directive, with X unknown, is taken on probation as true; the next
-// directive must then be #define X without a value.
+// directive must then be #define X.
 bool startsIncludeGuard(Reading& r, DirectiveKind kind, Conditional& conditional) {
-    if (r.directiveCount != 1 || r.depth != 0) return false;
+    if (r.conditionals.directiveCount != 1 || r.conditionals.depth != 0) return false;
+    const DirectiveBody& body = r.directive.body;
+    NameOperand operand{};
     const char* name = nullptr;
     std::size_t length = 0;
-    const bool guardForm = (kind == DirectiveKind::ifndef && soleName(r, name, length)) ||
-                           (kind == DirectiveKind::ifAny && negatedDefined(r, name, length));
+    if (kind == DirectiveKind::ifndef && nameOperand(body, operand)) {
+        name = operand.text;
+        length = operand.length;
+    } else if (kind != DirectiveKind::ifAny || !negatedDefined(body, name, length)) {
+        return false;
+    }
     // A name that is the compiler's own (__FILE__, _Pragma, __STDC__) may be
     // defined whatever the header says: no guard.
     const bool reserved =
         length >= 2 && name[0] == '_' && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
-    if (!guardForm || reserved || lookUpName(&r, name, length).knowledge != NameKnowledge::unknown)
+    if (reserved || lookUpName(&r, name, length).knowledge != NameKnowledge::unknown ||
+        spellIdentifier(name, length, conditional.guardName, sizeof conditional.guardName,
+                        conditional.guardNameLength) != NameSpelling::kept)
         return false;
     conditional.includeGuard = true;
-    setReadName(conditional.guardName, name, length);
     return true;
 }
 
 // The directive after an include guard's #ifndef settles it: returns true
-// when it turns out to be no guard.
-bool settleIncludeGuard(Reading& r, DirectiveKind kind) {
-    if (r.directiveCount != 2 || r.depth == 0 || !r.conditionals[0].includeGuard) return false;
-    Conditional& guard = r.conditionals[0];
+// when that directive is no #define of the guard's name, so that the
+// #ifndef was no guard after all.
+bool rejectsIncludeGuard(Reading& r, DirectiveKind kind) {
+    ConditionalState& conditionals = r.conditionals;
+    if (conditionals.directiveCount != 2 || conditionals.depth == 0 ||
+        !conditionals.stack[0].includeGuard)
+        return false;
+    Conditional& guard = conditionals.stack[0];
     guard.includeGuard = false;
     // #define X, with or without a value.
-    const std::size_t length = nameLength(r.body, r.bodyLength);
-    const bool objectLike = length == r.bodyLength || r.body[length] == ' ';
-    if (kind == DirectiveKind::define && objectLike && length == guard.guardName.length &&
-        length <= kNameKept && std::memcmp(r.body, guard.guardName.text, length) == 0)
+    const DirectiveBody& body = r.directive.body;
+    const std::size_t length = identifierLength(body.text, body.length);
+    const bool objectLike = length == body.length || body.text[length] == ' ';
+    char name[sizeof guard.guardName];
+    std::size_t nameLength = 0;
+    if (kind == DirectiveKind::define && objectLike &&
+        spellIdentifier(body.text, length, name, sizeof name, nameLength) == NameSpelling::kept &&
+        nameLength == guard.guardNameLength && std::memcmp(name, guard.guardName, nameLength) == 0)
         return false;
     // No guard after all: its condition depends on the build.
     guard.taken = false;
@@ -259,64 +315,88 @@ bool settleIncludeGuard(Reading& r, DirectiveKind kind) {
     return true;
 }
 
+void takeCondition(Conditional& c, ConditionValue value, RegionAt parent) {
+    switch (value) {
+    case ConditionValue::isTrue:
+        c.taken = true;
+        c.takenLine = c.line;
+        c.region = parent.region;
+        c.regionLine = parent.line;
+        return;
+    case ConditionValue::isFalse:
+        c.region = Region::skipped;
+        c.regionLine = c.line;
+        return;
+    case ConditionValue::undecided:
+        c.region = Region::undecided;
+        c.regionLine = c.line;
+        c.undecidedBefore = true;
+        c.undecidedLine = c.line;
+        return;
+    }
+}
+
 void openConditional(Reading& r, DirectiveKind kind) {
+    ConditionalState& conditionals = r.conditionals;
     const RegionAt parent = currentRegion(r);
-    if (r.depth == kDeepestNesting || r.excessDepth > 0) {
-        if (r.excessDepth++ == 0) {
-            r.excessLine = r.directiveLine;
+    if (parent.region != Region::skipped && isNamedCondition(kind)) {
+        NameOperand name{};
+        if (nameOperand(r.directive.body, name) && name.tail) noteTailOf(r);
+    }
+    if (conditionals.depth == kDeepestNesting || conditionals.excessDepth > 0) {
+        if (conditionals.excessDepth++ == 0) {
+            conditionals.excessLine = r.directive.line;
             const bool skipped = parent.region == Region::skipped;
-            r.excessRegion = skipped ? Region::skipped : Region::undecided;
-            r.excessRegionLine = skipped ? parent.line : r.directiveLine;
+            conditionals.excessRegion = skipped ? Region::skipped : Region::undecided;
+            conditionals.excessRegionLine = skipped ? parent.line : r.directive.line;
         }
         return;
     }
     Conditional c{};
-    c.line = r.directiveLine;
-    spellDirective(r, c.directive, sizeof c.directive);
+    c.line = r.directive.line;
+    spellDirective(r, c.directive);
     if (parent.region == Region::skipped) {
         c.parentSkipped = true;
         c.region = Region::skipped;
         c.regionLine = parent.line;
     } else if (startsIncludeGuard(r, kind, c)) {
-        c.taken = true;
-        c.takenLine = c.line;
-        c.region = parent.region;
-        c.regionLine = parent.line;
+        takeCondition(c, ConditionValue::isTrue, parent);
     } else {
-        switch (conditionOfBody(r, kind)) {
-        case ConditionValue::isTrue:
-            c.taken = true;
-            c.takenLine = c.line;
-            c.region = parent.region;
-            c.regionLine = parent.line;
-            break;
-        case ConditionValue::isFalse:
-            c.region = Region::skipped;
-            c.regionLine = c.line;
-            break;
-        case ConditionValue::undecided:
-            c.region = Region::undecided;
-            c.regionLine = c.line;
-            c.undecidedBefore = true;
-            c.undecidedLine = c.line;
-            break;
-        }
+        takeCondition(c, conditionOfBody(r, kind), parent);
     }
-    r.conditionals[r.depth++] = c;
+    conditionals.stack[conditionals.depth++] = c;
 }
 
 void withoutIf(Reading& r) {
-    char directive[sizeof Conditional::directive];
-    spellDirective(r, directive, sizeof directive);
-    addEvent(r, ReadingEventKind::withoutIf, r.directiveLine, directive, std::strlen(directive));
+    char directive[kDirectiveSpelled];
+    spellDirective(r, directive);
+    noteWithoutIf(r, r.directive.line, directive);
+}
+
+// Whether the #elif..., #else or #endif just read is read by the compiler
+// (its conditional does not stand in a group left out); text after its
+// operands is then a finding.
+bool readsBranchDirective(Reading& r, DirectiveKind kind) {
+    const ConditionalState& conditionals = r.conditionals;
+    const bool read =
+        conditionals.excessDepth > 0
+            ? conditionals.excessRegion != Region::skipped
+            : conditionals.depth > 0 && !conditionals.stack[conditionals.depth - 1].parentSkipped;
+    if (!read || kind == DirectiveKind::elif) return read;
+    const DirectiveBody& body = r.directive.body;
+    NameOperand name{};
+    const bool tail = isNamedCondition(kind) ? nameOperand(body, name) && name.tail
+                                             : body.length > 0 || body.cut;
+    if (tail) noteTailOf(r);
+    return read;
 }
 
 // #elif, #elifdef, #elifndef, #else.
 void nextBranch(Reading& r, DirectiveKind kind) {
-    if (r.excessDepth > 0) return;
-    if (r.depth == 0) return withoutIf(r);
-    Conditional& c = r.conditionals[r.depth - 1];
-    if (c.parentSkipped) return;
+    ConditionalState& conditionals = r.conditionals;
+    if (conditionals.depth == 0 && conditionals.excessDepth == 0) return withoutIf(r);
+    if (!readsBranchDirective(r, kind) || conditionals.excessDepth > 0) return;
+    Conditional& c = conditionals.stack[conditionals.depth - 1];
     if (c.taken) {
         c.region = Region::skipped;
         c.regionLine = c.takenLine;
@@ -326,35 +406,36 @@ void nextBranch(Reading& r, DirectiveKind kind) {
         kind == DirectiveKind::elseBranch ? ConditionValue::isTrue : conditionOfBody(r, kind);
     if (value == ConditionValue::isFalse) {
         c.region = Region::skipped;
-        c.regionLine = r.directiveLine;
+        c.regionLine = r.directive.line;
         return;
     }
     if (value == ConditionValue::undecided || c.undecidedBefore) {
-        if (!c.undecidedBefore) c.undecidedLine = r.directiveLine;
+        if (!c.undecidedBefore) c.undecidedLine = r.directive.line;
         c.undecidedBefore = true;
         c.region = Region::undecided;
         c.regionLine = c.undecidedLine;
         // Taken for sure when this one or an earlier one is: later ones are not.
         if (value == ConditionValue::isTrue) {
             c.taken = true;
-            c.takenLine = r.directiveLine;
+            c.takenLine = r.directive.line;
         }
         return;
     }
     const RegionAt parent = parentRegion(r);
     c.taken = true;
-    c.takenLine = r.directiveLine;
+    c.takenLine = r.directive.line;
     c.region = parent.region;
     c.regionLine = parent.line;
 }
 
 void closeConditional(Reading& r) {
-    if (r.excessDepth > 0) {
-        --r.excessDepth;
-        return;
-    }
-    if (r.depth == 0) return withoutIf(r);
-    --r.depth;
+    ConditionalState& conditionals = r.conditionals;
+    if (conditionals.depth == 0 && conditionals.excessDepth == 0) return withoutIf(r);
+    readsBranchDirective(r, DirectiveKind::endif);
+    if (conditionals.excessDepth > 0)
+        --conditionals.excessDepth;
+    else
+        --conditionals.depth;
 }
 
 // Records what the compiler makes of a #define of an SG name: its final
@@ -364,7 +445,7 @@ void recordSpellingDefine(Reading& r, const char* name, std::size_t length, cons
     SpellingKey key{};
     if (!spellingKeyOf(name, length, key)) return;
     SpellingState& state = spellingState(*r.spellings, key);
-    state.compilerLine = r.directiveLine;
+    state.compilerLine = r.directive.line;
     if (region == Region::undecided) {
         state.compilerState = CompilerState::undecided;
         return;
@@ -380,111 +461,9 @@ void recordSpellingDefine(Reading& r, const char* name, std::size_t length, cons
     }
 }
 
-void finishDefine(Reading& r, Region region) {
-    const std::size_t length = nameLength(r.body, r.bodyLength);
-    const bool functionLike = length < r.bodyLength && r.body[length] == '(';
-    std::size_t valueStart = length;
-    if (!functionLike && valueStart < r.bodyLength && r.body[valueStart] == ' ') ++valueStart;
-    const bool sgName = startsWithSg(r.body, length);
-    ReadValue value;
-    value.isInteger = value.hasSuffix = false;
-    value.number = 0;
-    value.text[0] = '\0';
-    if (!functionLike)
-        readValue(r.body + valueStart, r.bodyLength - valueStart, r.bodyLong, sgName, value);
-    if (r.directiveAtHash)
-        r.hashFacts[static_cast<std::size_t>(r.directiveLine) % kHashFactsKept].directive =
-            sgName || length == 0 ? HashDirective::sgDefine : HashDirective::otherDefine;
-    if (region == Region::skipped) return;
-    // Pasting can make any name, _Pragma among them, out of pieces.
-    if (r.directivePastes ||
-        std::string_view(r.body, r.bodyLength).find("%:%:") != std::string_view::npos)
-        addEvent(r, ReadingEventKind::readOtherwise, r.directiveLine, "##", 2);
-    if (sgName)
-        recordSpellingDefine(r, r.body, length, value, functionLike, region);
-    else if (length > 0)
-        rememberDefine(r, region, r.body, length,
-                       !functionLike && value.isInteger && !value.hasSuffix, value.number);
-    if (!sgName && !(r.directiveAtHash && length == 0)) return;
-    const ReadingEventKind kind =
-        r.directiveAtHash ? ReadingEventKind::defineAtHash : ReadingEventKind::defineElsewhere;
-    ReadingEvent& event = addEvent(r, kind, r.directiveLine, r.body, length);
-    event.value = value;
-    event.functionLike = functionLike;
-    event.undecided = region == Region::undecided;
-    event.missed = r.directiveMissed;
-}
-
-void finishUndef(Reading& r, Region region) {
-    const char* name = nullptr;
-    std::size_t length = 0;
-    if (!soleName(r, name, length)) return;
-    const bool undecided = region == Region::undecided;
-    SpellingKey key{};
-    if (spellingKeyOf(name, length, key)) {
-        SpellingState& state = spellingState(*r.spellings, key);
-        state.compilerState = undecided ? CompilerState::undecided : CompilerState::undefined;
-        state.compilerLine = r.directiveLine;
-        addEvent(r, ReadingEventKind::undefine, r.directiveLine, name, length).undecided =
-            undecided;
-    } else if (!startsWithSg(name, length)) {
-        rememberName(r, name, length,
-                     NameFacts{undecided ? NameKnowledge::undecided : NameKnowledge::undefined, 0});
-    }
-}
-
-}  // namespace
-
-bool startsWithSg(const char* name, std::size_t length) {
-    return length >= 2 && name[0] == 'S' && name[1] == 'G';
-}
-
-// The length of the name that text begins with.
-std::size_t nameLength(const char* text, std::size_t length) {
-    std::size_t n = 0;
-    if (length > 0 && text[0] >= '0' && text[0] <= '9') return 0;
-    while (n < length) {
-        if (isIdentifierCharacter(static_cast<unsigned char>(text[n]))) {
-            ++n;
-            continue;
-        }
-        // A universal character name (\u00e9, \U000000e9) is a character of
-        // the name, as é is.
-        const std::size_t digits = n + 1 < length && text[n] == '\\' ? (text[n + 1] == 'u'   ? 4
-                                                                        : text[n + 1] == 'U' ? 8
-                                                                                             : 0)
-                                                                     : 0;
-        if (digits == 0 || n + 2 + digits > length) break;
-        if (!std::all_of(text + n + 2, text + n + 2 + digits,
-                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
-            break;
-        n += 2 + digits;
-    }
-    return n;
-}
-
-RegionAt currentRegion(const Reading& r) {
-    if (r.excessDepth > 0) return RegionAt{r.excessRegion, r.excessRegionLine};
-    if (r.depth > 0) {
-        const Conditional& top = r.conditionals[r.depth - 1];
-        return RegionAt{top.region, top.regionLine};
-    }
-    return RegionAt{Region::active, 0};
-}
-
-ReadingEvent& addEvent(Reading& r, ReadingEventKind kind, long long line, const char* name,
-                       std::size_t length) {
-    r.events.emplace_back();
-    ReadingEvent& event = r.events.back();
-    event = ReadingEvent{};
-    event.kind = kind;
-    event.line = line;
-    setReadName(event.name, name, length);
-    return event;
-}
-
-// Remembers what a #define of a name other than a signal group's or a
-// detector's made of it, for the conditions that use it.
+// Remembers, for the conditions that use it, what a #define made of a name
+// other than an SG name: an integer constant without a suffix (a number a
+// condition can use), or something else.
 void rememberDefine(Reading& r, Region region, const char* name, std::size_t length,
                     bool plainInteger, long long number) {
     NameFacts facts{NameKnowledge::definedOther, 0};
@@ -495,32 +474,113 @@ void rememberDefine(Reading& r, Region region, const char* name, std::size_t len
     rememberName(r, name, length, facts);
 }
 
-namespace {
+void finishDefine(Reading& r, Region region) {
+    const DirectiveState& directive = r.directive;
+    const DirectiveBody& body = directive.body;
+    const std::size_t length = identifierLength(body.text, body.length);
+    const bool functionLike = length < body.length && body.text[length] == '(';
+    std::size_t valueStart = length;
+    if (!functionLike && valueStart < body.length && body.text[valueStart] == ' ') ++valueStart;
+    const bool sgName = startsWithSg(body.text, length);
+    ReadValue value;
+    value.isInteger = value.hasSuffix = false;
+    value.number = 0;
+    value.text[0] = '\0';
+    if (!functionLike)
+        readValue(body.text + valueStart, body.length - valueStart, body.cut, sgName, value);
+    if (directive.atHash)
+        r.findings.hashFacts[static_cast<std::size_t>(directive.line) % kLinesKept].directive =
+            sgName || length == 0 ? HashDirective::sgDefine : HashDirective::otherDefine;
+    if (region == Region::skipped) return;
+    // Pasting can make any name, _Pragma among them, out of pieces.
+    if (body.pastes) noteOtherwise(r, directive.line, "##", 2);
+    if (sgName)
+        recordSpellingDefine(r, body.text, length, value, functionLike, region);
+    else if (length > 0)
+        rememberDefine(r, region, body.text, length,
+                       !functionLike && value.isInteger && !value.hasSuffix, value.number);
+    if (directive.atHash && (sgName || length == 0))
+        noteDefineAtHash(r, directive.line, body.text, length, value, functionLike,
+                         region == Region::undecided);
+    else if (sgName)
+        noteDefineElsewhere(r, directive.line, body.text, length, directive.missed);
+}
 
-// #pragma push_macro("SG03") and pop_macro: the compiler's SG03 is then
-// no longer what this reading follows. (_Pragma is not taken apart: where
-// it may count, the reading reports it as read otherwise.)
-void finishPragmaText(Reading& r, long long line, const char* text, std::size_t length) {
-    std::string_view body(text, length);
-    while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
-    const bool push = body.substr(0, 10) == "push_macro";
-    const bool pop = body.substr(0, 9) == "pop_macro";
-    if (!push && !pop) return;
-    // The name between the quotes.
-    const std::size_t open = body.find('"');
-    if (open == std::string_view::npos) return;
-    const char* name = body.data() + open + 1;
-    const std::size_t nameSize = nameLength(name, body.size() - open - 1);
-    if (!startsWithSg(name, nameSize)) {
-        // What pop_macro gives back is not followed: the name no longer
-        // decides a condition.
-        if (pop && nameSize > 0)
-            rememberName(r, name, nameSize, NameFacts{NameKnowledge::undecided, 0});
+// Forgets the name for the compiler: an SG name in the table, any other
+// name for the conditions that use it.
+void forgetName(Reading& r, const char* name, std::size_t length, bool undecided) {
+    SpellingKey key{};
+    if (spellingKeyOf(name, length, key)) {
+        SpellingState& state = spellingState(*r.spellings, key);
+        state.compilerState = undecided ? CompilerState::undecided : CompilerState::undefined;
+        state.compilerLine = r.directive.line;
+        noteUndefine(r, r.directive.line, name, length);
+    } else if (!startsWithSg(name, length)) {
+        rememberName(r, name, length,
+                     NameFacts{undecided ? NameKnowledge::undecided : NameKnowledge::undefined, 0});
+    }
+}
+
+void finishUndef(Reading& r, Region region) {
+    NameOperand name{};
+    if (!nameOperand(r.directive.body, name)) return;
+    if (name.tail) noteTailOf(r);
+    forgetName(r, name.text, name.length, region == Region::undecided);
+}
+
+// The operand of #pragma push_macro("NAME") or pop_macro("NAME"): the name
+// within the quotes, and whether text follows the closing parenthesis.
+bool macroPragmaOperand(const DirectiveBody& body, std::string_view word, NameOperand& operand) {
+    std::string_view text(body.text, body.length);
+    if (text.substr(0, word.size()) != word) return false;
+    text.remove_prefix(word.size());
+    const auto take = [&](char c) {
+        if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        if (text.empty() || text.front() != c) return false;
+        text.remove_prefix(1);
+        return true;
+    };
+    if (!take('(') || !take('"')) return false;
+    const std::size_t close = text.find('"');
+    if (close == std::string_view::npos) return false;
+    operand.text = text.data();
+    operand.length = close;
+    text.remove_prefix(close + 1);
+    if (!take(')')) return false;
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    operand.tail = !text.empty() || body.cut;
+    return true;
+}
+
+// #pragma push_macro("SG03") and pop_macro: the compiler's SG03 is then no
+// longer what this reading follows; what pop_macro gives back to any other
+// name no longer decides a condition.
+void finishPragma(Reading& r) {
+    const DirectiveBody& body = r.directive.body;
+    const std::string_view text(body.text, body.length);
+    const bool push = text.substr(0, 10) == "push_macro";
+    if (!push && text.substr(0, 9) != "pop_macro") return;
+    NameOperand name{};
+    if (!macroPragmaOperand(body, push ? "push_macro" : "pop_macro", name)) {
+        // Written some other way: whether a compiler takes it is not
+        // followed, so the name it may touch is a finding.
+        noteOtherwise(r, r.directive.line, "#pragma", 7);
         return;
     }
-    addEvent(r, ReadingEventKind::pragmaMacro, line, name, nameSize);
+    if (name.tail) noteTailOf(r, push ? "push_macro" : "pop_macro");
+    const long long line = r.directive.line;
+    const std::size_t length = identifierLength(name.text, name.length);
+    if (length != name.length || length == 0) {
+        noteOtherwise(r, line, "#pragma", 7);  // no name the reading can follow
+        return;
+    }
+    if (!startsWithSg(name.text, length)) {
+        if (!push) rememberName(r, name.text, length, NameFacts{NameKnowledge::undecided, 0});
+        return;
+    }
+    noteOtherwise(r, line, name.text, length);
     SpellingKey key{};
-    if (pop && spellingKeyOf(name, nameSize, key)) {
+    if (!push && spellingKeyOf(name.text, length, key)) {
         SpellingState& state = spellingState(*r.spellings, key);
         state.compilerState = CompilerState::undecided;
         state.compilerLine = line;
@@ -529,27 +589,42 @@ void finishPragmaText(Reading& r, long long line, const char* text, std::size_t 
 
 }  // namespace
 
+bool startsWithSg(const char* name, std::size_t length) {
+    return length >= 2 && name[0] == 'S' && name[1] == 'G';
+}
+
+RegionAt currentRegion(const Reading& r) {
+    const ConditionalState& conditionals = r.conditionals;
+    if (conditionals.excessDepth > 0)
+        return RegionAt{conditionals.excessRegion, conditionals.excessRegionLine};
+    if (conditionals.depth > 0) {
+        const Conditional& top = conditionals.stack[conditionals.depth - 1];
+        return RegionAt{top.region, top.regionLine};
+    }
+    return RegionAt{Region::active, 0};
+}
+
 void finishDirective(Reading& r) {
-    const DirectiveKind kind = directiveKindOf(r);
+    DirectiveState& directive = r.directive;
+    const DirectiveKind kind = directiveKindOf(directive);
+    HashFacts& facts = r.findings.hashFacts[static_cast<std::size_t>(directive.line) % kLinesKept];
     // #pragma once before an include guard leaves it the first directive.
     const bool pragmaOnce = kind == DirectiveKind::pragma &&
-                            std::string_view(r.body, r.bodyLength) == "once" &&
-                            r.directiveCount == 0;
-    if (!pragmaOnce) ++r.directiveCount;
-    if (settleIncludeGuard(r, kind) && r.depth == 1) {
+                            std::string_view(directive.body.text, directive.body.length) ==
+                                "once" &&
+                            r.conditionals.directiveCount == 0;
+    if (!pragmaOnce) ++r.conditionals.directiveCount;
+    if (rejectsIncludeGuard(r, kind) && r.conditionals.depth == 1) {
         // This very directive stands under the condition, which it did not
         // seem to be when its '#' was read.
-        r.directiveRegion = Region::undecided;
-        HashFacts& facts = r.hashFacts[static_cast<std::size_t>(r.directiveLine) % kHashFactsKept];
-        if (r.directiveAtHash && facts.context == HashContext::directive) {
+        directive.region = Region::undecided;
+        if (directive.atHash && facts.context == HashContext::directive) {
             facts.context = HashContext::undecided;
-            facts.contextLine = r.conditionals[0].line;
+            facts.contextLine = r.conditionals.stack[0].line;
         }
     }
-    if (r.directiveAtHash && kind != DirectiveKind::define)
-        r.hashFacts[static_cast<std::size_t>(r.directiveLine) % kHashFactsKept].directive =
-            HashDirective::other;
-    const Region region = r.directiveRegion;
+    if (directive.atHash && kind != DirectiveKind::define) facts.directive = HashDirective::other;
+    const Region region = directive.region;
     switch (kind) {
     case DirectiveKind::ifAny:
     case DirectiveKind::ifdef:
@@ -564,7 +639,7 @@ void finishDirective(Reading& r) {
         if (region != Region::skipped) finishUndef(r, region);
         return;
     case DirectiveKind::pragma:
-        if (region != Region::skipped) finishPragmaText(r, r.directiveLine, r.body, r.bodyLength);
+        if (region != Region::skipped) finishPragma(r);
         return;
     case DirectiveKind::other: return;
     }

@@ -1,15 +1,17 @@
 #pragma once
 // The directives of the compiler's reading of the header (see
-// compiler_reading.h): what each one does once its line has been read whole
-// (its body with comments and runs of blanks as one space), to the
-// conditional groups, to the names that conditions use and to the table of
-// signal-group and detector names. compiler_reading.cpp reads the bytes and
-// hands each directive over; this part decides what it does.
+// compiler_reading.h). compiler_reading.cpp reads the bytes, on a path that
+// steps through each byte and on a fast path that reads a plain line whole;
+// both collect a directive in one form (DirectiveState: its name, and its
+// body made by the functions below) and hand it to finishDirective, which
+// decides what it does to the conditional groups, to the names that
+// conditions use and to the table of signal-group and detector names.
 
 #include "defines/compiler_reading.h"
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 // The classes of the bytes of a line, as the compiler reads them.
 enum ByteClass : unsigned char {
@@ -32,6 +34,59 @@ inline constexpr std::array<unsigned char, 256> kByteClasses = makeByteClasses()
 inline bool isBlank(unsigned char c) { return kByteClasses[c] == kBlank; }
 inline bool isIdentifierCharacter(unsigned char c) { return kByteClasses[c] == kIdentifier; }
 
+// The operator that can push and pop macros from C text or a macro's body,
+// where no directive shows it.
+inline constexpr std::string_view kPragmaOperator = "_Pragma";
+
+// ---- The body of a directive, the same on every path ----
+
+inline void putBodyCharacter(DirectiveBody& body, char c) {
+    if (body.length == kBodyKept) {
+        body.cut = true;
+        return;
+    }
+    body.text[body.length++] = c;
+}
+
+// A character of a token of the body (not within a literal).
+inline void appendBodyCode(DirectiveBody& body, unsigned char c) {
+    if (body.blankPending && body.length > 0) putBodyCharacter(body, ' ');
+    body.blankPending = false;
+    // ## and its digraph %:%: paste tokens, which can make any name.
+    const char* const recent = body.recent;
+    if ((c == '#' && recent[2] == '#') ||
+        (c == ':' && recent[0] == '%' && recent[1] == ':' && recent[2] == '%'))
+        body.pastes = true;
+    body.recent[0] = recent[1];
+    body.recent[1] = recent[2];
+    body.recent[2] = static_cast<char>(c);
+    putBodyCharacter(body, static_cast<char>(c));
+}
+
+// A character within a string or character literal of the body.
+inline void appendBodyLiteral(DirectiveBody& body, unsigned char c) {
+    body.recent[0] = body.recent[1] = body.recent[2] = '\0';
+    putBodyCharacter(body, c == 0 ? ' ' : static_cast<char>(c));
+}
+
+// A blank, or a comment, which the compiler reads as a blank.
+inline void appendBodyBlank(DirectiveBody& body) {
+    body.blankPending = true;
+    body.recent[0] = body.recent[1] = body.recent[2] = '\0';
+}
+
+// A character of the directive's name: false when c ends the name.
+inline bool takeDirectiveNameCharacter(DirectiveState& directive, unsigned char c) {
+    if (!isIdentifierCharacter(c)) return false;
+    if (directive.nameLength < sizeof directive.name)
+        directive.name[directive.nameLength++] = static_cast<char>(c);
+    else
+        directive.nameLong = true;
+    return true;
+}
+
+// ---- Regions ----
+
 // Where a group stands: kept, left out or undecided, and the condition that
 // makes it so.
 struct RegionAt {
@@ -46,19 +101,30 @@ RegionAt currentRegion(const CompilerReading& reading);
 // signal group or detector does.
 bool startsWithSg(const char* name, std::size_t length);
 
-// The length of the name that text begins with; 0 when it begins with none.
-std::size_t nameLength(const char* text, std::size_t length);
-
-// Adds an event about name on line for the check to take.
-ReadingEvent& addEvent(CompilerReading& reading, ReadingEventKind kind, long long line,
-                       const char* name, std::size_t length);
-
-// Does what the directive just read does (its name in directiveName, its
-// body in body).
+// Does what the directive just read does.
 void finishDirective(CompilerReading& reading);
 
-// Remembers, for the conditions that use it, that a name other than an SG
-// name was defined in region: as an integer constant without a suffix
-// (plainInteger, number) or as something else.
-void rememberDefine(CompilerReading& reading, Region region, const char* name, std::size_t length,
-                    bool plainInteger, long long number);
+// ---- Events for the check (compiler_reading.cpp keeps them) ----
+
+// The #define of name at the conversion's '#' on line.
+void noteDefineAtHash(CompilerReading& reading, long long line, const char* name,
+                      std::size_t length, const ReadValue& value, bool functionLike,
+                      bool undecided);
+
+// A #define of name, beginning with SG, that the conversion does not look at.
+void noteDefineElsewhere(CompilerReading& reading, long long line, const char* name,
+                         std::size_t length, MissedBecause missed);
+
+// An #undef of a grammar spelling.
+void noteUndefine(CompilerReading& reading, long long line, const char* name, std::size_t length);
+
+// #else, #elif or #endif (as written) without its #if.
+void noteWithoutIf(CompilerReading& reading, long long line, const char* directive);
+
+// The directive (as written) has more text after its operands.
+void noteTail(CompilerReading& reading, long long line, const char* directive);
+
+// Something that the compiler reads otherwise than the conversion, or that
+// the compilers read differently: what it is, as written.
+void noteOtherwise(CompilerReading& reading, long long line, const char* what,
+                   std::size_t length);

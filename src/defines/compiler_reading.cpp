@@ -3,7 +3,6 @@
 #include "defines/compiler_directives.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -11,21 +10,14 @@
 
 namespace {
 
-// Where the compiler stands on its (logical) line.
-enum LexState : std::uint8_t {
-    kLineStart,      // nothing but blanks and comments so far: a '#' begins a directive
-    kText,           // a line of C text, after its first token
-    kDirectiveName,  // after the '#' of a directive, up to the end of its name
-    kDirectiveBody,  // the rest of a directive
-};
-
-// What the character being read stands in.
-enum Within : std::uint8_t { kCode, kBlockComment, kLineComment, kLiteral };
-
 using Reading = CompilerReading;
 
 const unsigned char kCtrlZ = 0x1a;
 const unsigned char kByteOrderMark[3] = {0xef, 0xbb, 0xbf};
+
+bool inDirective(const Reading& r) {
+    return r.lexer.place == LinePlace::directiveName || r.lexer.place == LinePlace::directiveBody;
+}
 
 // Bytes that change nothing where the reading stands, so that it can pass
 // over them without a step each: one table for each place.
@@ -56,103 +48,124 @@ constexpr QuietBytes makeQuietBytes() {
 
 constexpr QuietBytes kQuietBytes = makeQuietBytes();
 
-// ---- The compiler's tokens ----
-
-void appendToBody(Reading& r, unsigned char c) {
-    if (r.bodyLength == kBodyKept) {
-        r.bodyLong = true;
-        return;
-    }
-    r.body[r.bodyLength++] = static_cast<char>(c == 0 ? ' ' : c);
-}
-
-void bodyCharacter(Reading& r, unsigned char c) {
-    if (r.spacePending && r.bodyLength > 0) appendToBody(r, ' ');
-    r.spacePending = false;
-    appendToBody(r, c);
-}
-
-void endDirectiveName(Reading& r) {
-    if (r.lexState == kDirectiveName && r.directiveNameLength > 0) r.lexState = kDirectiveBody;
-}
-
-void endIdentifier(Reading& r);
-void takeIdentifierCharacter(Reading& r, unsigned char c);
-
-// A blank, or a comment, which the compiler reads as a blank.
-void codeBlank(Reading& r) {
-    endIdentifier(r);
-    endDirectiveName(r);
-    r.lastBodyHash = false;
-    if (r.lexState == kDirectiveBody) r.spacePending = true;
-}
-
-// A character of a token.
-void codeToken(Reading& r, unsigned char c) {
-    if (r.lexState != kDirectiveName) takeIdentifierCharacter(r, c);
-    switch (r.lexState) {
-    case kLineStart: r.lexState = kText; return;
-    case kText: return;
-    case kDirectiveName:
-        if (isIdentifierCharacter(c)) {
-            if (r.directiveNameLength < sizeof r.directiveName)
-                r.directiveName[r.directiveNameLength++] = static_cast<char>(c);
-            else
-                r.directiveNameLong = true;
-            return;
-        }
-        r.lexState = kDirectiveBody;
-        bodyCharacter(r, c);
-        return;
-    case kDirectiveBody:
-        // Two '#' together paste tokens, which can make any name.
-        if (c == '#' && r.lastBodyHash) r.directivePastes = true;
-        r.lastBodyHash = c == '#';
-        bodyCharacter(r, c);
-        return;
-    }
-}
-
-void startDirective(Reading& r, bool digraph, bool atHash) {
-    const RegionAt region = currentRegion(r);
-    r.lexState = kDirectiveName;
-    r.directiveLine = r.line;
-    r.directiveAtHash = atHash;
-    r.directiveDigraph = digraph;
-    r.directiveRegion = region.region;
-    r.directiveNameLength = 0;
-    r.directiveNameLong = false;
-    r.bodyLength = 0;
-    r.bodyLong = false;
-    r.spacePending = false;
-    r.directivePastes = r.lastBodyHash = false;
-    r.directiveMissed = MissedBecause::nothing;
-    if (atHash || digraph || r.afterCtrlZ) return;
-    if (r.conversionHashSeen)
-        r.directiveMissed =
-            r.loneCrAfterHash ? MissedBecause::loneCarriageReturn : MissedBecause::earlierHash;
-    else if (r.position - r.lineStart >= static_cast<long long>(kKeptLineLength))
-        r.directiveMissed = MissedBecause::pastKeptCharacters;
-}
+// ---- What the reading finds: hash facts and line events ----
 
 // What the compiler makes of the '#' that the conversion takes, before the
 // '#' itself is read.
 void recordHash(Reading& r) {
-    HashFacts facts{r.line, HashContext::notFirst, 0, HashDirective::unknown};
+    const long long line = r.conversion.line;
+    HashFacts facts{line, HashContext::notFirst, 0, HashDirective::unknown};
     const RegionAt region = currentRegion(r);
-    if (r.within == kBlockComment || r.within == kLineComment) {
+    if (r.lexer.within == Within::blockComment || r.lexer.within == Within::lineComment) {
         facts.context = HashContext::comment;
-        facts.contextLine = r.commentLine;
+        facts.contextLine = r.lexer.commentLine;
     } else if (region.region == Region::skipped) {
         facts.context = HashContext::skipped;
         facts.contextLine = region.line;
     } else if (region.region == Region::undecided) {
         facts.context = HashContext::undecided;
         facts.contextLine = region.line;
-    } else if (r.within == kCode && r.lexState == kLineStart) {
+    } else if (r.lexer.within == Within::code && r.lexer.place == LinePlace::lineStart) {
         facts.context = HashContext::directive;
     }
-    r.hashFacts[static_cast<std::size_t>(r.line) % kHashFactsKept] = facts;
+    r.findings.hashFacts[static_cast<std::size_t>(line) % kLinesKept] = facts;
+}
+
+// The slot of line's events, emptied when it held another line's. An event
+// for a line that the check is already done with (past the lines that may
+// wait) goes with the first line it is not done with: said late, never lost.
+LineEvents& eventsOn(Reading& r, long long& line) {
+    FindingState& f = r.findings;
+    if (!f.events) {
+        f.events.reset(new LineEvents[kLinesKept]);
+        for (std::size_t slot = 0; slot < kLinesKept; ++slot) f.events[slot].line = 0;
+    }
+    line = std::max(line, f.judgedThrough + 1);
+    LineEvents& events = f.events[static_cast<std::size_t>(line) % kLinesKept];
+    if (events.line != line) {
+        events.line = line;
+        events.hasDefineAtHash = events.hasMissedDefine = events.hasUndefine = false;
+        events.hasOtherwise = false;
+        events.withoutIf[0] = events.tail[0] = '\0';
+    }
+    return events;
+}
+
+void setReadName(ReadName& name, const char* text, std::size_t length) {
+    const std::size_t kept = std::min(length, kNameKept);
+    std::memcpy(name.text, text, kept);
+    std::size_t end = kept;
+    if (length > kNameKept) {
+        std::memcpy(name.text + end, "...", 3);
+        end += 3;
+    }
+    name.text[end] = '\0';
+    name.length = length;
+}
+
+void setSpelled(char (&out)[kDirectiveSpelled], const char* directive) {
+    std::snprintf(out, sizeof out, "%s", directive);
+}
+
+bool isGrammarSpelling(const char* name, std::size_t length) {
+    SpellingKey key{};
+    return spellingKeyOf(name, length, key);
+}
+
+// ---- The compiler's tokens ----
+
+void endIdentifier(Reading& r);
+void takeIdentifierCharacter(Reading& r, unsigned char c);
+
+void endDirectiveName(Reading& r) {
+    if (r.lexer.place == LinePlace::directiveName && r.directive.nameLength > 0)
+        r.lexer.place = LinePlace::directiveBody;
+}
+
+// A blank, or a comment, which the compiler reads as a blank.
+void codeBlank(Reading& r) {
+    endIdentifier(r);
+    endDirectiveName(r);
+    if (r.lexer.place == LinePlace::directiveBody) appendBodyBlank(r.directive.body);
+}
+
+// A character of a token.
+void codeToken(Reading& r, unsigned char c) {
+    if (r.lexer.place != LinePlace::directiveName) takeIdentifierCharacter(r, c);
+    switch (r.lexer.place) {
+    case LinePlace::lineStart: r.lexer.place = LinePlace::text; return;
+    case LinePlace::text: return;
+    case LinePlace::directiveName:
+        if (takeDirectiveNameCharacter(r.directive, c)) return;
+        r.lexer.place = LinePlace::directiveBody;
+        appendBodyCode(r.directive.body, c);
+        return;
+    case LinePlace::directiveBody: appendBodyCode(r.directive.body, c); return;
+    }
+}
+
+// Why the conversion does not look at a directive beginning at a '#' that
+// is not the conversion's.
+MissedBecause missedBecause(const Reading& r) {
+    const ConversionLineState& conversion = r.conversion;
+    if (conversion.afterCtrlZ) return MissedBecause::nothing;
+    if (conversion.hashSeen)
+        return conversion.loneCrAfterHash ? MissedBecause::loneCarriageReturn
+                                          : MissedBecause::earlierHash;
+    if (conversion.position - conversion.lineStart >= static_cast<long long>(kKeptLineLength))
+        return MissedBecause::pastKeptCharacters;
+    return MissedBecause::nothing;
+}
+
+void startDirective(Reading& r, bool digraph, bool atHash) {
+    DirectiveState& directive = r.directive;
+    directive = DirectiveState{};
+    directive.line = r.conversion.line;
+    directive.atHash = atHash;
+    directive.digraph = digraph;
+    directive.region = currentRegion(r).region;
+    directive.missed = atHash || digraph ? MissedBecause::nothing : missedBecause(r);
+    r.lexer.place = LinePlace::directiveName;
 }
 
 // ---- Identifiers, for what a few of them mean to the compiler ----
@@ -160,93 +173,95 @@ void recordHash(Reading& r) {
 // Whether the identifier just read is one of those of a raw string
 // literal's prefix (R"...", u8R, uR, UR, LR), which GCC reads and Clang does
 // not.
-bool isRawStringPrefix(const Reading& r) {
-    const std::string_view identifier(r.identifier, r.identifierLength);
-    return identifier == "R" || identifier == "u8R" || identifier == "uR" || identifier == "UR" ||
-           identifier == "LR";
+bool isRawStringPrefix(const IdentifierState& identifier) {
+    const std::string_view read(identifier.start, std::min(identifier.length, sizeof identifier.start));
+    return identifier.length <= 3 &&
+           (read == "R" || read == "u8R" || read == "uR" || read == "UR" || read == "LR");
 }
 
 // The identifier being read ends. _Pragma(...) can push and pop macros in
 // ways that no directive shows (spelled with comments or splices, or from a
-// macro's expansion), so where it may count it is a finding.
+// macro's expansion), so where it may count it is a finding. This is the
+// one place where an identifier is taken for _Pragma.
 void endIdentifier(Reading& r) {
-    if (r.identifierLength == 0) return;
-    const bool pragma = std::string_view(r.identifier, r.identifierLength) == "_Pragma";
-    r.identifierLength = 0;
+    IdentifierState& identifier = r.lexer.identifier;
+    if (identifier.length == 0) return;
+    const bool pragma = identifier.length == kPragmaOperator.size() &&
+                        std::string_view(identifier.start, identifier.length) == kPragmaOperator;
+    identifier.length = 0;
     if (pragma && currentRegion(r).region != Region::skipped)
-        addEvent(r, ReadingEventKind::readOtherwise, r.identifierLine, "_Pragma", 7);
+        noteOtherwise(r, identifier.line, kPragmaOperator.data(), kPragmaOperator.size());
 }
 
 // A character of a token that may be part of an identifier. Only the first
 // eight characters are kept: no identifier of interest is longer.
 void takeIdentifierCharacter(Reading& r, unsigned char c) {
     if (!isIdentifierCharacter(c)) return endIdentifier(r);
-    if (r.identifierLength == 0) r.identifierLine = r.line;
-    if (r.identifierLength < sizeof r.identifier)
-        r.identifier[r.identifierLength] = static_cast<char>(c);
-    ++r.identifierLength;
+    IdentifierState& identifier = r.lexer.identifier;
+    if (identifier.length == 0) identifier.line = r.conversion.line;
+    if (identifier.length < sizeof identifier.start)
+        identifier.start[identifier.length] = static_cast<char>(c);
+    ++identifier.length;
 }
 
 void openLiteral(Reading& r, unsigned char quote) {
-    const bool raw = quote == '"' && isRawStringPrefix(r);
+    const bool raw = quote == '"' && r.lexer.identifier.length > 0 &&
+                     isRawStringPrefix(r.lexer.identifier);
     codeToken(r, quote);
-    r.within = kLiteral;
-    r.quote = static_cast<char>(quote);
-    r.escapePending = false;
-    if (!raw) return;
-    addEvent(r, ReadingEventKind::readOtherwise, r.line, "R\"", 2);
-    r.rawString = true;
-    r.rawReadingDelimiter = true;
-    r.rawDelimiterLength = 0;
-    r.rawMatched = 0;
+    r.lexer.quote = static_cast<char>(quote);
+    if (!raw) {
+        r.lexer.within = Within::literal;
+        return;
+    }
+    noteOtherwise(r, r.conversion.line, "R\"", 2);
+    r.lexer.within = Within::rawString;
+    r.lexer.raw = RawStringState{};
+    r.lexer.raw.readingDelimiter = true;
 }
-
-void closeLiteral(Reading& r) { r.within = kCode; }
 
 // A raw string ends at )delimiter" and nowhere else: no escape, no line end.
 void lexInRawString(Reading& r, unsigned char c) {
-    if (r.rawReadingDelimiter) {
+    RawStringState& raw = r.lexer.raw;
+    if (raw.readingDelimiter) {
         if (c == '(')
-            r.rawReadingDelimiter = false;
-        else if (r.rawDelimiterLength < sizeof r.rawDelimiter)
-            r.rawDelimiter[r.rawDelimiterLength++] = static_cast<char>(c);
+            raw.readingDelimiter = false;
+        else if (raw.delimiterLength < sizeof raw.delimiter)
+            raw.delimiter[raw.delimiterLength++] = static_cast<char>(c);
         return;
     }
     // The terminator: ')', the delimiter, '"'.
-    const std::size_t length = r.rawDelimiterLength;
-    const char expected = r.rawMatched == 0        ? ')'
-                          : r.rawMatched <= length ? r.rawDelimiter[r.rawMatched - 1]
-                                                   : '"';
+    const std::size_t length = raw.delimiterLength;
+    const char expected = raw.matched == 0        ? ')'
+                          : raw.matched <= length ? raw.delimiter[raw.matched - 1]
+                                                  : '"';
     if (c == static_cast<unsigned char>(expected)) {
-        if (++r.rawMatched == length + 2) {
-            r.rawString = false;
-            closeLiteral(r);
-        }
+        if (++raw.matched == length + 2) r.lexer.within = Within::code;
         return;
     }
-    r.rawMatched = c == ')' ? 1 : 0;
+    raw.matched = c == ')' ? 1 : 0;
 }
 
 void lexInLiteral(Reading& r, unsigned char c) {
-    if (r.rawString) return lexInRawString(r, c);
-    if (r.lexState == kDirectiveName || r.lexState == kDirectiveBody) appendToBody(r, c);
-    if (r.escapePending) {
-        r.escapePending = false;
+    LexerState& lexer = r.lexer;
+    if (inDirective(r)) appendBodyLiteral(r.directive.body, c);
+    if (lexer.pending == Pending::escape) {
+        lexer.pending = Pending::none;
         return;
     }
     if (c == '\\')
-        r.escapePending = true;
-    else if (c == static_cast<unsigned char>(r.quote))
-        closeLiteral(r);
+        lexer.pending = Pending::escape;
+    else if (c == static_cast<unsigned char>(lexer.quote))
+        lexer.within = Within::code;
 }
 
 void lexInBlockComment(Reading& r, unsigned char c) {
-    if (r.starPending && c == '/') {
-        r.within = kCode;
-        r.starPending = false;
+    LexerState& lexer = r.lexer;
+    if (lexer.pending == Pending::star && c == '/') {
+        lexer.within = Within::code;
+        lexer.pending = Pending::none;
         return;
     }
-    r.starPending = c == '*';
+    lexer.pending = c == '*' ? Pending::star : Pending::none;
 }
 
 // Clang reads the Unicode blanks (no-break space, en space, ...) as blanks,
@@ -260,183 +275,187 @@ bool isUnicodeBlank(long point) {
 
 // Follows the UTF-8 characters of code, byte by byte.
 void takeUnicodeByte(Reading& r, unsigned char c) {
-    if (r.unicodeBytesToCome > 0 && (c & 0xc0) == 0x80) {
-        r.unicodePoint = r.unicodePoint << 6 | (c & 0x3f);
-        if (--r.unicodeBytesToCome > 0 || !isUnicodeBlank(r.unicodePoint) ||
+    Utf8State& utf8 = r.lexer.utf8;
+    if (utf8.bytesToCome > 0 && (c & 0xc0) == 0x80) {
+        utf8.point = utf8.point << 6 | (c & 0x3f);
+        if (--utf8.bytesToCome > 0 || !isUnicodeBlank(utf8.point) ||
             currentRegion(r).region == Region::skipped)
             return;
         char name[12];
-        std::snprintf(name, sizeof name, "U+%04lX", r.unicodePoint);
-        addEvent(r, ReadingEventKind::readOtherwise, r.line, name, std::strlen(name));
+        std::snprintf(name, sizeof name, "U+%04lX", utf8.point);
+        noteOtherwise(r, r.conversion.line, name, std::strlen(name));
         return;
     }
-    r.unicodeBytesToCome = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
-    r.unicodePoint = c & (c >= 0xf0 ? 0x07 : c >= 0xe0 ? 0x0f : 0x1f);
+    utf8.bytesToCome = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
+    utf8.point = c & (c >= 0xf0 ? 0x07 : c >= 0xe0 ? 0x0f : 0x1f);
 }
 
 void lexCode(Reading& r, unsigned char c, bool atHash) {
-    if (r.slashPending) {
-        r.slashPending = false;
+    LexerState& lexer = r.lexer;
+    const Pending pending = lexer.pending;
+    lexer.pending = Pending::none;
+    if (pending == Pending::slash) {
         if (c == '*' || c == '/') {
-            r.within = c == '*' ? kBlockComment : kLineComment;
-            r.starPending = false;
-            codeBlank(r);
-            return;
+            lexer.within = c == '*' ? Within::blockComment : Within::lineComment;
+            return codeBlank(r);
         }
         codeToken(r, '/');
-    }
-    if (r.percentPending) {
-        r.percentPending = false;
+    } else if (pending == Pending::percent) {
         if (c == ':') return startDirective(r, true, false);
         codeToken(r, '%');
     }
     if (atHash) recordHash(r);
     if (c == '/') {
-        r.slashPending = true;
-        r.commentLine = r.line;
+        lexer.pending = Pending::slash;
+        lexer.commentLine = r.conversion.line;
         return;
     }
     if (isBlank(c)) return codeBlank(r);
-    if (r.lexState == kLineStart) {
+    if (lexer.place == LinePlace::lineStart) {
         if (c == '#') return startDirective(r, false, atHash);
         if (c == '%') {
-            r.percentPending = true;
+            lexer.pending = Pending::percent;
             return;
         }
     }
     if (c == '"' || c == '\'') return openLiteral(r, c);
-    if (c >= 0x80 || r.unicodeBytesToCome > 0) takeUnicodeByte(r, c);
+    if (c >= 0x80 || lexer.utf8.bytesToCome > 0) takeUnicodeByte(r, c);
     codeToken(r, c);
 }
 
 void lex(Reading& r, unsigned char c, bool atHash) {
-    switch (r.within) {
-    case kCode: return lexCode(r, c, atHash);
-    case kBlockComment:
-    case kLineComment:
-    case kLiteral: break;
-    }
+    if (r.lexer.within == Within::code) return lexCode(r, c, atHash);
     if (atHash) recordHash(r);
-    if (r.within == kBlockComment) return lexInBlockComment(r, c);
-    if (r.within == kLiteral) return lexInLiteral(r, c);
+    switch (r.lexer.within) {
+    case Within::blockComment: return lexInBlockComment(r, c);
+    case Within::literal: return lexInLiteral(r, c);
+    case Within::rawString: return lexInRawString(r, c);
+    case Within::lineComment:
+    case Within::code: return;
+    }
 }
 
 // The end of a line for the compiler, unless a block comment (or a raw
 // string) goes on over it.
 void endLogicalLine(Reading& r) {
-    if (r.within == kBlockComment) {
-        r.starPending = false;  // a '*' at a line's end and a '/' after it end nothing
+    LexerState& lexer = r.lexer;
+    if (lexer.within == Within::blockComment) {
+        lexer.pending = Pending::none;  // a '*' at a line's end and a '/' after it end nothing
         return;
     }
-    if (r.within == kLiteral && r.rawString) return;
-    if (r.within == kLiteral) closeLiteral(r);  // an unterminated literal ends here
-    r.within = kCode;
-    if (r.slashPending) {
-        r.slashPending = false;
-        codeToken(r, '/');
-    }
-    if (r.percentPending) {
-        r.percentPending = false;
-        codeToken(r, '%');
-    }
+    if (lexer.within == Within::rawString) return;
+    lexer.within = Within::code;  // an unterminated literal ends here, as a comment does
+    const Pending pending = lexer.pending;
+    lexer.pending = Pending::none;
+    if (pending == Pending::slash) codeToken(r, '/');
+    if (pending == Pending::percent) codeToken(r, '%');
     endIdentifier(r);
-    r.unicodeBytesToCome = 0;
-    if (r.lexState == kDirectiveName || r.lexState == kDirectiveBody) finishDirective(r);
-    r.lexState = kLineStart;
+    lexer.utf8 = Utf8State{};
+    if (inDirective(r)) finishDirective(r);
+    lexer.place = LinePlace::lineStart;
 }
+
+// ---- Line ends and splices ----
 
 // A backslash and the blanks after it turned out not to end the line.
 void releaseBackslash(Reading& r) {
-    r.backslashPending = false;
+    r.splices.backslashPending = false;
     lex(r, '\\', false);
-    for (long long i = 0; i < r.backslashBlanks; ++i) lex(r, ' ', false);
+    for (long long i = 0; i < r.splices.backslashBlanks; ++i) lex(r, ' ', false);
 }
 
 // A line end for the compiler (LF, CR or CR LF): a line splice when a
 // backslash stands before it.
 void compilerLineEnd(Reading& r) {
-    if (r.backslashPending) {
-        r.backslashPending = false;
+    if (r.splices.backslashPending) {
+        r.splices.backslashPending = false;
         // GCC takes a NUL among the blanks for a blank, Clang does not.
-        if (r.nulInBlanks) addEvent(r, ReadingEventKind::readOtherwise, r.line, "\\", 1);
+        if (r.splices.nulInBlanks) noteOtherwise(r, r.conversion.line, "\\", 1);
         return;
     }
     endLogicalLine(r);
 }
 
 void endConversionLine(Reading& r) {
-    ++r.line;
-    r.lineStart = r.position + 1;
-    r.conversionHashTaken = r.afterCtrlZ;
-    r.conversionHashSeen = false;
-    r.loneCrAfterHash = false;
+    ConversionLineState& conversion = r.conversion;
+    ++conversion.line;
+    conversion.lineStart = conversion.position + 1;
+    conversion.hashTaken = conversion.afterCtrlZ;
+    conversion.hashSeen = false;
+    conversion.loneCrAfterHash = false;
 }
 
-// Whether c, which is no line end, is the '#' that the conversion takes on
-// its line: the first, within the characters kept, before any NUL.
-bool takeConversionByte(Reading& r, unsigned char c) {
-    if (r.afterCtrlZ) return false;
+// Notes what the conversion makes of c, which is no line end, and returns
+// whether c is the '#' that the conversion takes on its line: the first,
+// within the characters kept, before any NUL.
+bool conversionTakesHash(Reading& r, unsigned char c) {
+    ConversionLineState& conversion = r.conversion;
+    if (conversion.afterCtrlZ) return false;
     if (c == kCtrlZ) {
-        r.afterCtrlZ = true;
-        r.conversionHashTaken = true;
+        conversion.afterCtrlZ = true;
+        conversion.hashTaken = true;
         return false;
     }
     if (c == 0) {
-        r.conversionHashTaken = true;  // the grammar stops at a NUL
+        conversion.hashTaken = true;  // the grammar stops at a NUL
         return false;
     }
-    if (c != '#' || r.conversionHashTaken) return false;
-    r.conversionHashTaken = true;
-    if (r.position - r.lineStart >= static_cast<long long>(kKeptLineLength)) return false;
-    r.conversionHashSeen = true;
+    if (c != '#' || conversion.hashTaken) return false;
+    conversion.hashTaken = true;
+    if (conversion.position - conversion.lineStart >= static_cast<long long>(kKeptLineLength))
+        return false;
+    conversion.hashSeen = true;
     return true;
 }
 
 // A byte order mark at the very start is nothing to the compiler: returns
 // true when c is part of it.
 bool takeByteOrderMark(Reading& r, unsigned char c) {
-    if (r.position < 3 && r.byteOrderMarkMatched == r.position && c == kByteOrderMark[r.position]) {
-        r.byteOrderMarkMatched = r.position == 2 ? 4 : r.byteOrderMarkMatched + 1;
+    SpliceState& splices = r.splices;
+    const long long position = r.conversion.position;
+    if (position < 3 && splices.byteOrderMark == position && c == kByteOrderMark[position]) {
+        splices.byteOrderMark = position == 2 ? kByteOrderMarkSettled : splices.byteOrderMark + 1;
         return true;
     }
     // Not a mark after all: what looked like its beginning is text.
-    const int matched = r.byteOrderMarkMatched;
-    r.byteOrderMarkMatched = 4;
+    const int matched = splices.byteOrderMark;
+    splices.byteOrderMark = kByteOrderMarkSettled;
     for (int i = 0; i < matched; ++i) lex(r, kByteOrderMark[i], false);
     return false;
 }
 
 void step(Reading& r, unsigned char c) {
-    if (r.byteOrderMarkMatched < 4 && takeByteOrderMark(r, c)) return;
+    SpliceState& splices = r.splices;
+    if (splices.byteOrderMark < kByteOrderMarkSettled && takeByteOrderMark(r, c)) return;
     if (c == '\n') {
         // A CR right before ended the compiler's line already.
-        if (!r.carriageReturnPending) compilerLineEnd(r);
-        r.carriageReturnPending = false;
+        if (!splices.carriageReturnPending) compilerLineEnd(r);
+        splices.carriageReturnPending = false;
         endConversionLine(r);
         return;
     }
-    if (r.carriageReturnPending) {
-        r.carriageReturnPending = false;
-        if (r.conversionHashSeen) r.loneCrAfterHash = true;
+    if (splices.carriageReturnPending) {
+        splices.carriageReturnPending = false;
+        if (r.conversion.hashSeen) r.conversion.loneCrAfterHash = true;
     }
     if (c == '\r') {
-        r.carriageReturnPending = true;
+        splices.carriageReturnPending = true;
         compilerLineEnd(r);
         return;
     }
-    const bool atHash = takeConversionByte(r, c);
-    if (r.backslashPending) {
+    const bool atHash = conversionTakesHash(r, c);
+    if (splices.backslashPending) {
         if (isBlank(c)) {
-            ++r.backslashBlanks;
-            if (c == 0) r.nulInBlanks = true;
+            ++splices.backslashBlanks;
+            if (c == 0) splices.nulInBlanks = true;
             return;
         }
         releaseBackslash(r);
     }
     if (c == '\\') {
-        r.backslashPending = true;
-        r.backslashBlanks = 0;
-        r.nulInBlanks = false;
+        splices.backslashPending = true;
+        splices.backslashBlanks = 0;
+        splices.nulInBlanks = false;
         return;
     }
     lex(r, c, atHash);
@@ -445,28 +464,44 @@ void step(Reading& r, unsigned char c) {
 // The table of bytes that the reading may pass over where it stands, or
 // nullptr when the next byte must be stepped.
 const bool* quietTable(const Reading& r) {
-    if (r.backslashPending || r.carriageReturnPending || r.slashPending || r.percentPending ||
-        r.byteOrderMarkMatched < 4 || r.unicodeBytesToCome > 0)
+    const LexerState& lexer = r.lexer;
+    if (r.splices.backslashPending || r.splices.carriageReturnPending ||
+        lexer.pending != Pending::none || r.splices.byteOrderMark < kByteOrderMarkSettled ||
+        lexer.utf8.bytesToCome > 0)
         return nullptr;
-    switch (r.within) {
-    case kBlockComment: return r.starPending ? nullptr : kQuietBytes.blockComment;
-    case kLineComment: return kQuietBytes.lineComment;
-    case kLiteral:
-        if (r.rawString || r.escapePending || r.lexState >= kDirectiveName) return nullptr;
-        return kQuietBytes.literal;
-    case kCode: break;
+    switch (lexer.within) {
+    case Within::blockComment: return kQuietBytes.blockComment;
+    case Within::lineComment: return kQuietBytes.lineComment;
+    case Within::literal: return inDirective(r) ? nullptr : kQuietBytes.literal;
+    case Within::rawString: return nullptr;
+    case Within::code: break;
     }
-    if (r.lexState == kText) return kQuietBytes.text;
-    if (r.lexState == kLineStart) return kQuietBytes.lineStart;
+    if (lexer.place == LinePlace::text) return kQuietBytes.text;
+    if (lexer.place == LinePlace::lineStart) return kQuietBytes.lineStart;
     return nullptr;
+}
+
+// How far a run of C text [next, runEnd) can be passed over without a step
+// for each byte: not at all while an identifier is being read, and not into
+// an identifier that the run ends with (it may go on) or that may be
+// _Pragma, so that endIdentifier sees every identifier that matters whole.
+std::size_t quietTextEnd(const Reading& r, std::size_t runEnd) {
+    const std::size_t next = r.block.next;
+    if (r.lexer.identifier.length > 0) return next;
+    const char* const run = r.block.bytes + next;
+    const std::string_view text(run, runEnd - next);
+    std::size_t stop = std::min(text.find(kPragmaOperator), text.size());
+    while (stop > 0 && isIdentifierCharacter(static_cast<unsigned char>(run[stop - 1]))) --stop;
+    return next + stop;
 }
 
 // ---- Plain lines, whole ----
 //
 // Nearly every line of a header is a comment, a directive or a blank line
 // without quotes, backslashes or control bytes. Such a line, standing whole
-// in the buffer, is read here in one go, with the same results as stepping
-// through its bytes; any other line is stepped.
+// in the block, is read here in one go, with the same results as stepping
+// through its bytes (a directive goes through the same functions); any
+// other line is stepped.
 
 // The bytes that make a line more than plain (a NUL ends the search too).
 // Also the first bytes of the Unicode blanks (see isUnicodeBlank).
@@ -480,10 +515,11 @@ const char* skipBlanks(const char* p, const char* end) {
 
 bool onlyBlanks(const char* p, const char* end) { return skipBlanks(p, end) == end; }
 
-// Whether "_Pragma" stands in [p, end).
-bool mentionsPragma(const char* p, const char* end) {
-    const std::string_view text(p, static_cast<std::size_t>(end - p));
-    return text.find("_Pragma") != std::string_view::npos;  // to be looked at closely
+// Whether [p, end) holds "_Pragma": only then must it be stepped, for
+// endIdentifier to judge.
+bool mayHoldPragma(const char* p, const char* end) {
+    return std::string_view(p, static_cast<std::size_t>(end - p)).find(kPragmaOperator) !=
+           std::string_view::npos;
 }
 
 // Where "*/" begins in [p, end), or nullptr.
@@ -498,47 +534,14 @@ const char* findCommentEnd(const char* p, const char* end) {
     return nullptr;
 }
 
-// A #define of a name other than SG.. on a plain line, from after the word
-// define to the line's end (or its comment), which only conditions may use:
-// read without a copy of its body. False, with nothing done, for any other
-// directive, and for the first two of a header, which may be an include
-// guard (that needs the body).
-bool followOtherDefine(Reading& r, const char* p, const char* end) {
-    if (r.directiveCount < 2 || r.directiveNameLength != 6 ||
-        std::memcmp(r.directiveName, "define", 6) != 0)
-        return false;
-    const char* const name = skipBlanks(p, end);
-    const std::size_t length = nameLength(name, static_cast<std::size_t>(end - name));
-    if (length == 0 || startsWithSg(name, length)) return false;
-    const char* value = name + length;
-    const bool functionLike = value < end && *value == '(';
-    value = skipBlanks(value, end);
-    const char* valueEnd = end;
-    while (valueEnd > value && isBlank(static_cast<unsigned char>(valueEnd[-1]))) --valueEnd;
-    // One integer constant is one token: no blank within.
-    bool plainInteger = false;
-    long long number = 0;
-    if (!functionLike && valueEnd > value && std::find_if(value, valueEnd, [](char c) {
-                                                 return isBlank(static_cast<unsigned char>(c));
-                                             }) == valueEnd) {
-        bool hasSuffix = false;
-        plainInteger = readIntegerConstant(value, static_cast<std::size_t>(valueEnd - value),
-                                           number, hasSuffix) &&
-                       !hasSuffix;
-    }
-    ++r.directiveCount;
-    if (r.directiveAtHash)
-        r.hashFacts[static_cast<std::size_t>(r.directiveLine) % kHashFactsKept].directive =
-            HashDirective::otherDefine;
-    if (r.directiveRegion != Region::skipped)
-        rememberDefine(r, r.directiveRegion, name, length, plainInteger, number);
-    r.lexState = kLineStart;
-    return true;
+long long offsetOf(const Reading& r, const char* p) {
+    return r.block.start + (p - r.block.bytes);
 }
 
-// The directive of a plain line, from its '#' at hash to the line's end.
+// The directive of a plain line, from its '#' at hash to the line's end (or
+// its // comment), read whole; false, with nothing done, when it must be
+// stepped (a block comment in it, or _Pragma).
 bool followPlainDirective(Reading& r, const char* hash, const char* end, bool atHash) {
-    // A comment that may run on over lines leaves it to the steps.
     const char* bodyEnd = end;
     for (const char* slash = hash;
          (slash = static_cast<const char*>(
@@ -550,34 +553,38 @@ bool followPlainDirective(Reading& r, const char* hash, const char* end, bool at
             break;
         }
     }
-    // Pasting (##) and _Pragma are for the steps.
-    if (std::memchr(hash + 1, '#', static_cast<std::size_t>(bodyEnd - hash - 1)) != nullptr ||
-        mentionsPragma(hash, bodyEnd))
-        return false;
-    r.position = r.blockStart + (hash - r.buffer);
+    if (mayHoldPragma(hash, bodyEnd)) return false;
+    r.conversion.position = offsetOf(r, hash);
     startDirective(r, false, atHash);
+    DirectiveState& directive = r.directive;
     const char* p = skipBlanks(hash + 1, bodyEnd);
-    const char* name = p;
-    while (p < bodyEnd && isIdentifierCharacter(static_cast<unsigned char>(*p))) ++p;
-    const std::size_t nameLength = static_cast<std::size_t>(p - name);
-    r.directiveNameLong = nameLength > sizeof r.directiveName;
-    r.directiveNameLength = std::min(nameLength, sizeof r.directiveName);
-    std::memcpy(r.directiveName, name, r.directiveNameLength);
-    if (followOtherDefine(r, p, bodyEnd)) return true;
-    // The body with its runs of blanks as one space, trimmed.
-    for (p = skipBlanks(p, bodyEnd); p < bodyEnd;) {
-        const char* const word = p;
-        while (p < bodyEnd && !isBlank(static_cast<unsigned char>(*p))) ++p;
-        if (r.bodyLength > 0) appendToBody(r, ' ');
-        const std::size_t room = kBodyKept - r.bodyLength;
-        const std::size_t length = static_cast<std::size_t>(p - word);
-        std::memcpy(r.body + r.bodyLength, word, std::min(room, length));
-        r.bodyLength += std::min(room, length);
-        if (length > room) r.bodyLong = true;
-        p = skipBlanks(p, bodyEnd);
+    while (p < bodyEnd && takeDirectiveNameCharacter(directive, static_cast<unsigned char>(*p))) ++p;
+    for (; p < bodyEnd; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (isBlank(c))
+            appendBodyBlank(directive.body);
+        else
+            appendBodyCode(directive.body, c);
     }
     finishDirective(r);
-    r.lexState = kLineStart;
+    r.lexer.place = LinePlace::lineStart;
+    return true;
+}
+
+// A plain line that begins with a comment: false when code follows it.
+bool followPlainCommentLine(Reading& r, const char* first, const char* end, const char* hash) {
+    const bool block = first[1] == '*';
+    const char* const close = block ? findCommentEnd(first + 2, end) : nullptr;
+    if (block && close != nullptr && !onlyBlanks(close + 2, end)) return false;
+    LexerState& lexer = r.lexer;
+    lexer.commentLine = r.conversion.line;
+    if (hash != nullptr && !r.conversion.afterCtrlZ) {
+        lexer.within = block ? Within::blockComment : Within::lineComment;  // for the '#' in it
+        r.conversion.position = offsetOf(r, hash);
+        recordHash(r);
+    }
+    // A block comment that goes on goes on in the next line.
+    lexer.within = block && close == nullptr ? Within::blockComment : Within::code;
     return true;
 }
 
@@ -586,194 +593,211 @@ bool followPlainDirective(Reading& r, const char* hash, const char* end, bool at
 bool followPlainLine(Reading& r, const char* line, const char* end) {
     const char* const first = skipBlanks(line, end);
     if (first == end) return true;  // a blank line
+    const bool afterCtrlZ = r.conversion.afterCtrlZ;
     if (*first == '#') {
-        if (!r.afterCtrlZ) {
-            r.position = r.blockStart + (first - r.buffer);
+        if (!afterCtrlZ) {
+            r.conversion.position = offsetOf(r, first);
             recordHash(r);
         }
-        return followPlainDirective(r, first, end, !r.afterCtrlZ);
+        return followPlainDirective(r, first, end, !afterCtrlZ);
     }
     if (*first == '%') return false;  // perhaps a digraph's directive
     const char* const hash =
         static_cast<const char*>(std::memchr(first, '#', static_cast<std::size_t>(end - first)));
-    if (*first == '/' && first + 1 < end && (first[1] == '*' || first[1] == '/')) {
-        const bool block = first[1] == '*';
-        const char* const close = block ? findCommentEnd(first + 2, end) : nullptr;
-        if (block && close != nullptr && !onlyBlanks(close + 2, end)) return false;
-        r.commentLine = r.line;
-        if (hash != nullptr && !r.afterCtrlZ) {
-            r.within = block ? kBlockComment : kLineComment;  // for the '#' in it
-            r.position = r.blockStart + (hash - r.buffer);
-            recordHash(r);
-        }
-        // A block comment that goes on goes on in the next line.
-        r.within = block && close == nullptr ? kBlockComment : kCode;
-        r.starPending = false;
-        return true;
-    }
+    if (*first == '/' && first + 1 < end && (first[1] == '*' || first[1] == '/'))
+        return followPlainCommentLine(r, first, end, hash);
     // A line of C text: what matters is a comment that may begin in it, and
     // _Pragma.
     if (std::memchr(first, '/', static_cast<std::size_t>(end - first)) != nullptr ||
-        mentionsPragma(first, end))
+        mayHoldPragma(first, end))
         return false;
-    if (hash != nullptr && !r.afterCtrlZ) {
-        r.lexState = kText;
-        r.position = r.blockStart + (hash - r.buffer);
+    if (hash != nullptr && !afterCtrlZ) {
+        r.lexer.place = LinePlace::text;
+        r.conversion.position = offsetOf(r, hash);
         recordHash(r);
-        r.lexState = kLineStart;
+        r.lexer.place = LinePlace::lineStart;
     }
     return true;
 }
 
 // At the start of a line of the conversion, in a clean state: reads it
-// whole when it is plain and stands whole in the buffer. Returns whether it
+// whole when it is plain and stands whole in the block. Returns whether it
 // did.
 bool tryPlainLine(Reading& r) {
-    const char* const line = r.buffer + r.next;
+    const char* const line = r.block.bytes + r.block.next;
     const char* stop = line + std::strcspn(line, kNotPlain);
     const bool crLf = *stop == '\r' && stop[1] == '\n';
     if (*stop != '\n' && !crLf) return false;
     const char* const lineFeed = crLf ? stop + 1 : stop;
     if (lineFeed - line >= static_cast<std::ptrdiff_t>(kKeptLineLength)) return false;
     if (!followPlainLine(r, line, stop)) return false;
-    r.position = r.blockStart + (lineFeed - r.buffer);
-    r.next = static_cast<std::size_t>(lineFeed + 1 - r.buffer);
+    r.conversion.position = offsetOf(r, lineFeed);
+    r.block.next = static_cast<std::size_t>(lineFeed + 1 - r.block.bytes);
     endConversionLine(r);
     return true;
 }
 
 bool atCleanLineStart(const Reading& r) {
-    return r.lexState == kLineStart && r.within == kCode && !r.slashPending && !r.percentPending &&
-           !r.backslashPending && !r.carriageReturnPending && r.byteOrderMarkMatched == 4 &&
-           r.blockStart + static_cast<long long>(r.next) == r.lineStart;
+    const LexerState& lexer = r.lexer;
+    return lexer.place == LinePlace::lineStart && lexer.within == Within::code &&
+           lexer.pending == Pending::none && !r.splices.backslashPending &&
+           !r.splices.carriageReturnPending && r.splices.byteOrderMark == kByteOrderMarkSettled &&
+           offsetOf(r, r.block.bytes + r.block.next) == r.conversion.lineStart;
 }
 
-// Whether word stands in text as an identifier of its own, not as a part
-// of a longer one.
-bool standsAlone(std::string_view text, std::string_view word) {
-    for (std::size_t at = text.find(word); at != std::string_view::npos;
-         at = text.find(word, at + 1)) {
-        const std::size_t after = at + word.size();
-        const bool startsOne =
-            at == 0 || !isIdentifierCharacter(static_cast<unsigned char>(text[at - 1]));
-        const bool endsOne =
-            after == text.size() || !isIdentifierCharacter(static_cast<unsigned char>(text[after]));
-        if (startsOne && endsOne) return true;
-    }
-    return false;
-}
-
-// A run of C text passed over in one go: what the identifiers in it mean
-// (see endIdentifier) is taken from it as if each byte had been stepped.
-void takeQuietText(Reading& r, const char* run, std::size_t length) {
-    std::size_t lead = 0;
-    while (lead < length && isIdentifierCharacter(static_cast<unsigned char>(run[lead]))) {
-        takeIdentifierCharacter(r, static_cast<unsigned char>(run[lead]));
-        ++lead;
-    }
-    if (lead == length) return;  // the identifier goes on
-    endIdentifier(r);
-    std::size_t tail = length;
-    while (tail > lead && isIdentifierCharacter(static_cast<unsigned char>(run[tail - 1]))) --tail;
-    if (standsAlone(std::string_view(run + lead, tail - lead), "_Pragma") &&
-        currentRegion(r).region != Region::skipped)
-        addEvent(r, ReadingEventKind::readOtherwise, r.line, "_Pragma", 7);
-    for (std::size_t i = tail; i < length; ++i)
-        takeIdentifierCharacter(r, static_cast<unsigned char>(run[i]));
-}
-
-// Follows the buffered bytes, up to the end of line throughLine.
+// Follows the bytes of the block, up to the end of line throughLine.
 void follow(Reading& r, long long throughLine) {
-    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(r.buffer);
-    while (r.next < r.end && r.line <= throughLine) {
+    BlockState& block = r.block;
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(block.bytes);
+    while (block.next < block.end && r.conversion.line <= throughLine) {
         if (atCleanLineStart(r) && tryPlainLine(r)) continue;
         if (const bool* quiet = quietTable(r)) {
-            std::size_t next = r.next;
-            while (next < r.end && quiet[bytes[next]]) ++next;
-            if (r.lexState == kText && r.within == kCode)
-                takeQuietText(r, r.buffer + r.next, next - r.next);
-            r.next = next;
-            if (next == r.end) break;
+            std::size_t next = block.next;
+            while (next < block.end && quiet[bytes[next]]) ++next;
+            if (r.lexer.place == LinePlace::text && r.lexer.within == Within::code)
+                next = quietTextEnd(r, next);
+            block.next = next;
+            if (next == block.end) break;
         }
-        r.position = r.blockStart + static_cast<long long>(r.next);
-        step(r, bytes[r.next++]);
+        r.conversion.position = block.start + static_cast<long long>(block.next);
+        step(r, bytes[block.next++]);
     }
 }
 
-// Takes the next block of raw bytes into the buffer, which has been followed
-// to its end.
-void takeBlock(Reading& r, const char* bytes, std::size_t count) {
-    r.blockStart += static_cast<long long>(r.end);
-    std::memcpy(r.buffer, bytes, count);
-    r.buffer[count] = '\0';
-    r.next = 0;
-    r.end = count;
+// Takes the next count raw bytes, read into the block, which has been
+// followed to its end.
+void takeBlock(Reading& r, std::size_t count) {
+    BlockState& block = r.block;
+    block.start += static_cast<long long>(block.end);
+    block.bytes[count] = '\0';
+    block.next = 0;
+    block.end = count;
 }
 
 ReadStatus readThrough(void* context, char* buffer, std::size_t capacity, std::size_t& count) {
     Reading& r = *static_cast<Reading*>(context);
-    follow(r, std::numeric_limits<long long>::max());  // the whole buffer
+    follow(r, std::numeric_limits<long long>::max());  // the whole block
     count = 0;
-    if (r.sourceEnded) return r.failure;
+    BlockState& block = r.block;
+    if (block.sourceEnded) return block.failure;
     const ReadStatus status =
-        r.inner.read(r.inner.context, buffer, std::min(capacity, sizeof r.buffer), count);
+        r.inner.read(r.inner.context, buffer, std::min(capacity, kTextBlockSize), count);
     if (status == ReadStatus::ok) {
-        takeBlock(r, buffer, count);
+        std::memcpy(block.bytes, buffer, count);
+        takeBlock(r, count);
     } else {
-        r.sourceEnded = true;
-        r.failure = status;
+        block.sourceEnded = true;
+        block.failure = status;
     }
     return status;
 }
 
 bool cannotRewind(void*) { return false; }
 
+// The end of the file ends whatever is still open on its last line.
+void finishInput(Reading& r) {
+    r.conversion.position = r.block.start + static_cast<long long>(r.block.end);
+    if (r.splices.byteOrderMark < kByteOrderMarkSettled) takeByteOrderMark(r, '\n');
+    if (r.splices.backslashPending) releaseBackslash(r);
+    if (!r.splices.carriageReturnPending) endLogicalLine(r);
+    r.findings.finished = true;
+}
+
 }  // namespace
+
+// ---- Events, by line ----
+
+void noteDefineAtHash(Reading& r, long long line, const char* name, std::size_t length,
+                      const ReadValue& value, bool functionLike, bool undecided) {
+    const bool grammar = isGrammarSpelling(name, length);
+    const long long asked = line;
+    LineEvents& events = eventsOn(r, line);
+    // Too late for its own line, which was judged as it stood: only a name
+    // of no grammar spelling is not covered there, nor by the comparison of
+    // the final readings.
+    if (line != asked) {
+        if (!grammar && length > 0) noteOtherwise(r, line, name, length);
+        return;
+    }
+    if (!events.hasDefineAtHash) {
+        events.hasDefineAtHash = true;
+        setReadName(events.defineName, name, length);
+        events.defineValue = value;
+        events.defineFunctionLike = functionLike;
+        events.defineUndecided = undecided;
+    }
+    if (!grammar && length > 0) noteOtherwise(r, line, name, length);
+}
+
+void noteDefineElsewhere(Reading& r, long long line, const char* name, std::size_t length,
+                         MissedBecause missed) {
+    if (!isGrammarSpelling(name, length)) return noteOtherwise(r, line, name, length);
+    if (missed == MissedBecause::nothing) return;  // the final comparison covers it
+    LineEvents& events = eventsOn(r, line);
+    if (events.hasMissedDefine) return;
+    events.hasMissedDefine = true;
+    setReadName(events.missedName, name, length);
+    events.missed = missed;
+}
+
+void noteUndefine(Reading& r, long long line, const char* name, std::size_t length) {
+    LineEvents& events = eventsOn(r, line);
+    if (events.hasUndefine) return;
+    events.hasUndefine = true;
+    setReadName(events.undefinedName, name, length);
+}
+
+void noteWithoutIf(Reading& r, long long line, const char* directive) {
+    LineEvents& events = eventsOn(r, line);
+    if (events.withoutIf[0] == '\0') setSpelled(events.withoutIf, directive);
+}
+
+void noteTail(Reading& r, long long line, const char* directive) {
+    LineEvents& events = eventsOn(r, line);
+    if (events.tail[0] == '\0') setSpelled(events.tail, directive);
+}
+
+void noteOtherwise(Reading& r, long long line, const char* what, std::size_t length) {
+    LineEvents& events = eventsOn(r, line);
+    if (events.hasOtherwise) return;
+    events.hasOtherwise = true;
+    setReadName(events.otherwise, what, length);
+}
+
+// ---- The reading as the check uses it ----
 
 void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTable& spellings) {
     CompilerReading& r = reading;
     r.inner = inner;
     r.spellings = &spellings;
-    r.next = r.end = 0;
-    r.buffer[0] = '\0';
-    r.blockStart = 0;
-    r.sourceEnded = false;
-    r.failure = ReadStatus::end;
-    r.line = 1;
-    r.lineStart = 0;
-    r.position = 0;
-    r.afterCtrlZ = r.conversionHashTaken = r.conversionHashSeen = r.loneCrAfterHash = false;
-    r.carriageReturnPending = false;
-    r.backslashPending = r.nulInBlanks = false;
-    r.backslashBlanks = 0;
-    r.byteOrderMarkMatched = 0;
-    r.lexState = kLineStart;
-    r.within = kCode;
-    r.slashPending = r.starPending = r.percentPending = r.escapePending = false;
-    r.quote = '"';
-    r.commentLine = 0;
-    r.rawString = r.rawReadingDelimiter = false;
-    r.rawDelimiterLength = r.rawMatched = 0;
-    r.identifierLength = 0;
-    r.identifierLine = 0;
-    r.unicodePoint = 0;
-    r.unicodeBytesToCome = 0;
-    r.directivePastes = r.lastBodyHash = false;
-    r.finished = false;
-    r.directiveLine = 0;
-    r.directiveAtHash = r.directiveDigraph = false;
-    r.directiveMissed = MissedBecause::nothing;
-    r.directiveRegion = Region::active;
-    r.directiveNameLength = r.bodyLength = 0;
-    r.directiveNameLong = r.bodyLong = r.spacePending = false;
-    r.directiveCount = 0;
-    r.depth = r.excessDepth = 0;
-    r.excessLine = r.excessRegionLine = 0;
-    r.excessRegion = Region::active;
-    r.names.reset();
-    r.namesUsed = 0;
-    for (HashFacts& facts : r.hashFacts) facts.line = 0;
-    r.events.clear();
+    // Each layer from its start; the large arrays are written before they
+    // are read (the block, the conditionals), or known by their line
+    // numbers (the hash facts, the events).
+    BlockState& block = r.block;
+    block.next = block.end = 0;
+    block.bytes[0] = '\0';
+    block.start = 0;
+    block.sourceEnded = false;
+    block.failure = ReadStatus::end;
+    r.conversion = ConversionLineState{};
+    r.conversion.line = 1;
+    r.splices = SpliceState{};
+    r.lexer = LexerState{};
+    r.lexer.quote = '"';
+    r.directive.line = 0;
+    r.directive.region = Region::active;
+    ConditionalState& conditionals = r.conditionals;
+    conditionals.depth = conditionals.excessDepth = 0;
+    conditionals.excessLine = conditionals.excessRegionLine = 0;
+    conditionals.excessRegion = Region::active;
+    conditionals.directiveCount = 0;
+    r.names.slots.reset();
+    r.names.used = 0;
+    FindingState& findings = r.findings;
+    for (HashFacts& facts : findings.hashFacts) facts.line = 0;
+    findings.events.reset();
+    findings.judgedThrough = 0;
+    findings.finished = false;
 }
 
 ByteSource readingSource(CompilerReading& reading) {
@@ -782,45 +806,59 @@ ByteSource readingSource(CompilerReading& reading) {
 
 void advanceReading(CompilerReading& reading, long long line) { follow(reading, line); }
 
-ReadStatus finishReading(CompilerReading& reading) {
+ReadStatus readOnThrough(CompilerReading& reading, long long line) {
     CompilerReading& r = reading;
-    const long long everything = std::numeric_limits<long long>::max();
-    follow(r, everything);
-    while (!r.sourceEnded) {
+    BlockState& block = r.block;
+    while (!r.findings.finished) {
+        follow(r, line);
+        if (r.conversion.line > line) return ReadStatus::ok;
+        if (block.next < block.end) continue;
+        if (block.sourceEnded) {
+            finishInput(r);
+            break;
+        }
         // Read on where the conversion stopped (a Ctrl-Z): the compiler
         // reads to the end of the file.
         std::size_t count = 0;
-        char* const block = r.buffer;
-        takeBlock(r, block, 0);
-        const ReadStatus status = r.inner.read(r.inner.context, block, sizeof r.buffer, count);
-        if (status != ReadStatus::ok) {
-            r.sourceEnded = true;
-            r.failure = status;
-            break;
+        takeBlock(r, 0);
+        const ReadStatus status =
+            r.inner.read(r.inner.context, block.bytes, kTextBlockSize, count);
+        if (status == ReadStatus::ok) {
+            takeBlock(r, count);
+            block.start -= 0;
+        } else {
+            block.sourceEnded = true;
+            block.failure = status;
         }
-        r.end = count;
-        r.buffer[count] = '\0';
-        follow(r, everything);
     }
-    // The end of the file ends whatever is still open on its last line.
-    r.position = r.blockStart + static_cast<long long>(r.end);
-    if (r.byteOrderMarkMatched < 4) takeByteOrderMark(r, '\n');
-    if (r.backslashPending) releaseBackslash(r);
-    if (!r.carriageReturnPending) endLogicalLine(r);
-    r.finished = true;
-    return r.failure;
+    return block.failure;
 }
 
 long long settledLine(const CompilerReading& reading) {
     const CompilerReading& r = reading;
-    if (r.finished) return std::numeric_limits<long long>::max();
-    long long settled = r.line - 1;
-    if (r.lexState == kDirectiveName || r.lexState == kDirectiveBody)
-        settled = std::min(settled, r.directiveLine - 1);
+    if (r.findings.finished) return std::numeric_limits<long long>::max();
+    long long settled = r.conversion.line - 1;
+    // A directive's events come when it ends; an identifier's when it ends.
+    if (inDirective(r)) settled = std::min(settled, r.directive.line - 1);
+    if (r.lexer.identifier.length > 0) settled = std::min(settled, r.lexer.identifier.line - 1);
     return settled;
 }
 
+long long lastLineRead(const CompilerReading& reading) { return reading.conversion.line; }
+
 const HashFacts* hashFactsOf(const CompilerReading& reading, long long line) {
-    const HashFacts& facts = reading.hashFacts[static_cast<std::size_t>(line) % kHashFactsKept];
+    const HashFacts& facts =
+        reading.findings.hashFacts[static_cast<std::size_t>(line) % kLinesKept];
     return facts.line == line ? &facts : nullptr;
+}
+
+const LineEvents* lineEventsOf(const CompilerReading& reading, long long line) {
+    const FindingState& f = reading.findings;
+    if (!f.events || line <= f.judgedThrough) return nullptr;
+    const LineEvents& events = f.events[static_cast<std::size_t>(line) % kLinesKept];
+    return events.line == line ? &events : nullptr;
+}
+
+void markJudged(CompilerReading& reading, long long line) {
+    reading.findings.judgedThrough = std::max(reading.findings.judgedThrough, line);
 }

@@ -13,6 +13,11 @@
 // the conversion's reading by at most a line, so that a check can judge
 // each line of the conversion together with the compiler's reading of it.
 //
+// Its state is kept by layer, each layer's a record of its own: the block
+// of raw bytes, the conversion's lines, line ends and splices, the
+// compiler's tokens, the directive being read, the conditional groups, the
+// names that conditions use, and what it found for the check.
+//
 // Line numbers are always the conversion's: a line ends at a line feed.
 
 #include "defines/condition.h"
@@ -23,8 +28,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
+
+// Budgets of the reading, past which it decides nothing more.
+constexpr std::size_t kDeepestNesting = 256;    // deeper groups are not decided
+constexpr std::size_t kRememberedNames = 1024;  // names other than SG.. kept for conditions
+constexpr std::size_t kRememberedNameLength = 31;  // longer names are not kept
+constexpr std::size_t kBodyKept = 256;             // characters of a directive kept
+constexpr std::size_t kLinesKept = 1024;           // lines whose facts wait to be judged
+constexpr std::size_t kLinesWaiting = kLinesKept / 2;  // past this, a line is judged as it stands
+
+// ---- What the reading finds, for the check ----
 
 // What the compiler makes of the '#' that the conversion takes on a line
 // (its first, when it stands within the characters kept and before a NUL).
@@ -69,17 +83,6 @@ struct ReadValue {
     long long number;  // its value, when isInteger
 };
 
-// Something the compiler does with a signal-group or detector name (a name
-// that begins with SG), on the line where its directive begins.
-enum class ReadingEventKind : std::uint8_t {
-    defineAtHash,     // the #define at the conversion's '#'
-    defineElsewhere,  // a #define that the conversion does not look at
-    undefine,         // #undef of a name of the grammar's forms
-    pragmaMacro,      // push_macro or pop_macro of a name
-    withoutIf,        // #else, #elif or #endif without its #if (name: the directive)
-    readOtherwise,    // something the two compilers read differently (name: what)
-};
-
 // Why the conversion does not look at a #define that the compiler reads.
 enum class MissedBecause : std::uint8_t {
     nothing,             // the conversion does look at it, or no reason worth a message
@@ -88,23 +91,46 @@ enum class MissedBecause : std::uint8_t {
     pastKeptCharacters,  // it begins past the characters kept of the line
 };
 
-struct ReadingEvent {
-    ReadingEventKind kind;
-    long long line;
-    ReadName name;
-    ReadValue value;       // defineAtHash, defineElsewhere
-    bool functionLike;     // defineAtHash, defineElsewhere
-    bool undecided;        // under a condition the header does not decide
-    MissedBecause missed;  // defineElsewhere
+// A directive as written, for messages: "#ifdef", "%:endif", "#pragma push_macro".
+constexpr std::size_t kDirectiveSpelled = 24;
+
+// What the compiler's reading found on one line that the check judges it
+// by: of each kind only the first, so that a line holding any number of
+// directives (joined by lone CRs) costs the same.
+struct LineEvents {
+    long long line;  // 0: the slot holds nothing
+    // The #define at the conversion's '#'.
+    bool hasDefineAtHash;
+    ReadName defineName;
+    ReadValue defineValue;
+    bool defineFunctionLike;
+    bool defineUndecided;  // under a condition the header does not decide
+    // A #define of a grammar spelling that the conversion does not look at, and why.
+    bool hasMissedDefine;
+    ReadName missedName;
+    MissedBecause missed;
+    // An #undef of a grammar spelling.
+    bool hasUndefine;
+    ReadName undefinedName;
+    // An #else, #elif or #endif without its #if.
+    char withoutIf[kDirectiveSpelled];
+    // A directive whose operands are followed by more text.
+    char tail[kDirectiveSpelled];
+    // Something the compiler reads otherwise than the conversion, or that
+    // the two compilers read differently: what it is (a name, "##", "R\"").
+    bool hasOtherwise;
+    ReadName otherwise;
 };
+
+// ---- The reading's state, by layer ----
 
 // An #if, #ifdef or #ifndef and the branch it is in.
 enum class Region : std::uint8_t { active, skipped, undecided };
 
 struct Conditional {
-    long long line;        // of its #if, #ifdef or #ifndef
-    char directive[12];    // as written, for messages: "#ifdef"
-    Region region;         // of the current branch, all enclosing ones included
+    long long line;                          // of its #if, #ifdef or #ifndef
+    char directive[kDirectiveSpelled];       // as written, for messages: "#ifdef"
+    Region region;                           // of the current branch, all enclosing ones included
     long long regionLine;  // the condition that leaves it out or leaves it undecided
     bool parentSkipped;    // the whole conditional stands in a group left out
     bool taken;            // a branch up to the current one is surely taken
@@ -112,104 +138,159 @@ struct Conditional {
     bool undecidedBefore;  // an earlier branch was not decided
     long long undecidedLine;
     bool includeGuard;  // #ifndef X as the header's first directive, on probation
-    ReadName guardName;
+    char guardName[kNameKept];  // X in its one spelling
+    std::size_t guardNameLength;
 };
 
-// Budgets of the reading, past which it decides nothing more.
-constexpr std::size_t kDeepestNesting = 256;    // deeper groups are not decided
-constexpr std::size_t kRememberedNames = 1024;  // names other than SG.. kept for conditions
-constexpr std::size_t kBodyKept = 256;          // characters of a directive kept
-constexpr std::size_t kHashFactsKept = 1024;    // lines whose facts wait to be judged
-
-// A name other than a signal group's or detector's, remembered for the
-// conditions that use it.
-struct RememberedName {
-    char text[32];
-    std::uint8_t length;  // 0: the slot is free
-    NameFacts facts;
-};
-
-struct CompilerReading {
-    ByteSource inner;          // where the raw bytes come from
-    SpellingTable* spellings;  // the compiler's side of it is filled in here
-
-    // The raw bytes read and not yet followed, and where they stand in the input.
-    char buffer[kTextBlockSize + 1];  // a NUL stands after the last byte
+// The block of raw bytes being followed, and where it stands in the input.
+struct BlockState {
+    char bytes[kTextBlockSize + 1];  // a NUL stands after the last byte
     std::size_t next;
     std::size_t end;
-    long long blockStart;  // the input's offset of buffer[0]
+    long long start;  // the input's offset of bytes[0]
     bool sourceEnded;
     ReadStatus failure;
+};
 
-    // The conversion's lines.
-    long long line;              // of the byte being read
-    long long lineStart;         // the offset where it began
-    long long position;          // the offset of the byte being read
-    bool afterCtrlZ;             // the conversion reads nothing from here on
-    bool conversionHashTaken;    // the conversion's '#' of this line has been (or cannot be)
-    bool conversionHashSeen;     // a '#' the conversion takes stood on this line
-    bool loneCrAfterHash;        // a lone CR stands after it
+// The conversion's lines, and what the conversion makes of their bytes.
+struct ConversionLineState {
+    long long line;        // of the byte being read
+    long long lineStart;   // the offset where it began
+    long long position;    // the offset of the byte being read
+    bool afterCtrlZ;       // the conversion reads nothing from here on
+    bool hashTaken;        // the conversion's '#' of this line has been (or cannot be) taken
+    bool hashSeen;         // a '#' that the conversion takes stood on this line
+    bool loneCrAfterHash;  // a lone CR stands after it
+};
+
+// Line ends and splices, before the compiler's tokens.
+constexpr std::uint8_t kByteOrderMarkSettled = 4;
+struct SpliceState {
     bool carriageReturnPending;  // the last byte was a CR
-
-    // Line splices and the compiler's lines.
-    bool backslashPending;
+    bool backslashPending;       // a backslash, perhaps with blanks after it
     long long backslashBlanks;
     bool nulInBlanks;
-    int byteOrderMarkMatched;  // of EF BB BF at the start: 0 to 3, then 4 when settled
+    std::uint8_t byteOrderMark;  // bytes of EF BB BF matched at the start; then settled
+};
 
-    // The compiler's tokens.
-    std::uint8_t lexState;  // see compiler_reading.cpp
-    std::uint8_t within;
-    bool slashPending;
-    bool starPending;
-    bool percentPending;
-    bool escapePending;
+// Where the compiler stands on its (logical) line.
+enum class LinePlace : std::uint8_t {
+    lineStart,      // nothing but blanks and comments so far: a '#' begins a directive
+    text,           // a line of C text, after its first token
+    directiveName,  // after the '#' of a directive, up to the end of its name
+    directiveBody,  // the rest of a directive
+};
+
+// What the character being read stands in.
+enum class Within : std::uint8_t { code, blockComment, lineComment, literal, rawString };
+
+// A character that the next one may join: the one pending at a time.
+enum class Pending : std::uint8_t {
+    none,
+    slash,    // a '/' in code: a comment may begin
+    percent,  // a '%' at a line's start: %: may begin a directive
+    star,     // a '*' in a block comment: a '/' ends it
+    escape,   // a '\' in a literal: the next character is escaped
+};
+
+struct RawStringState {
+    bool readingDelimiter;  // up to its '('
+    char delimiter[16];
+    std::uint8_t delimiterLength;
+    std::uint8_t matched;  // characters of its terminator met
+};
+
+// The identifier being read in code: only its start is kept, for the few
+// identifiers that mean something to this reading.
+struct IdentifierState {
+    char start[8];
+    std::size_t length;  // 0: none is being read
+    long long line;      // where it began
+};
+
+// The UTF-8 character being read in code.
+struct Utf8State {
+    long point;
+    int bytesToCome;
+};
+
+struct LexerState {
+    LinePlace place;
+    Within within;
+    Pending pending;
     char quote;
-    long long commentLine;
-    bool rawString;            // within a raw string literal
-    bool rawReadingDelimiter;  // up to its '('
-    char rawDelimiter[16];
-    std::size_t rawDelimiterLength;
-    std::size_t rawMatched;        // characters of its terminator met
-    char identifier[8];            // the start of the identifier being read, if any
-    std::size_t identifierLength;  // how much of it has been read (0: none)
-    long long identifierLine;      // where it began
-    long unicodePoint;             // of the UTF-8 character being read in code
-    int unicodeBytesToCome;        // its continuation bytes still to read
-    bool directivePastes;          // a ## stands in the directive's body
-    bool lastBodyHash;             // the last character of the body was a '#', no blank after it
+    long long commentLine;  // where the comment being read began
+    RawStringState raw;
+    IdentifierState identifier;
+    Utf8State utf8;
+};
 
-    // The directive being read.
-    long long directiveLine;
-    bool directiveAtHash;
-    MissedBecause directiveMissed;
-    Region directiveRegion;
-    char directiveName[16];
-    std::size_t directiveNameLength;
-    bool directiveNameLong;
-    bool directiveDigraph;
-    char body[kBodyKept];
-    std::size_t bodyLength;
-    bool bodyLong;
-    bool spacePending;
-    long long directiveCount;
+// The body of a directive, as every path of the reading hands it on:
+// comments and runs of blanks as one space, trimmed, kept up to kBodyKept
+// characters.
+struct DirectiveBody {
+    char text[kBodyKept];
+    std::size_t length;
+    bool cut;           // longer than what is kept
+    bool blankPending;  // a blank (or comment) after the last character kept
+    bool pastes;        // ## (or %:%:) stands in it, outside a literal
+    char recent[3];     // the last three characters of code, for pasting
+};
 
-    // Conditional groups.
-    std::array<Conditional, kDeepestNesting> conditionals;
+struct DirectiveState {
+    long long line;
+    bool atHash;  // it begins at the conversion's '#'
+    bool digraph;
+    MissedBecause missed;
+    Region region;  // where its '#' stood
+    char name[16];
+    std::size_t nameLength;
+    bool nameLong;
+    DirectiveBody body;
+};
+
+struct ConditionalState {
+    std::array<Conditional, kDeepestNesting> stack;
     std::size_t depth;
     std::size_t excessDepth;  // groups past the budget: undecided
     long long excessLine;
     Region excessRegion;
     long long excessRegionLine;
+    long long directiveCount;  // directives read, for the include guard
+};
 
-    // Names for conditions.
-    std::unique_ptr<RememberedName[]> names;
-    std::size_t namesUsed;
+// A name other than a signal group's or detector's, in its one spelling,
+// remembered for the conditions that use it.
+struct RememberedName {
+    char text[kRememberedNameLength];
+    std::uint8_t length;  // 0: the slot is free
+    NameFacts facts;
+};
 
-    // What has been found, for the check to take.
-    std::array<HashFacts, kHashFactsKept> hashFacts;
-    std::deque<ReadingEvent> events;
-    bool finished;  // the whole input has been followed
+struct NameState {
+    std::unique_ptr<RememberedName[]> slots;  // made when the first name is remembered
+    std::size_t used;
+};
+
+// What has been found and waits for the check to take it, by line.
+struct FindingState {
+    std::array<HashFacts, kLinesKept> hashFacts;
+    std::unique_ptr<LineEvents[]> events;  // kLinesKept slots, by line
+    long long judgedThrough;               // the check is done with the lines up to here
+    bool finished;                         // the whole input has been followed
+};
+
+struct CompilerReading {
+    ByteSource inner;          // where the raw bytes come from
+    SpellingTable* spellings;  // the compiler's side of it is filled in here
+    BlockState block;
+    ConversionLineState conversion;
+    SpliceState splices;
+    LexerState lexer;
+    DirectiveState directive;
+    ConditionalState conditionals;
+    NameState names;
+    FindingState findings;
 };
 
 // Starts a reading of the raw bytes of inner, whose compiler's side goes to
@@ -223,16 +304,26 @@ ByteSource readingSource(CompilerReading& reading);
 // Follows the bytes read so far up to the end of line (its line feed).
 void advanceReading(CompilerReading& reading, long long line);
 
-// Reads the rest of the input and follows it to its end, then closes what
-// is open: returns end, or the input's failure.
-ReadStatus finishReading(CompilerReading& reading);
+// Once the conversion has stopped reading (at the end of its input, or a
+// Ctrl-Z): reads on and follows up to the end of line. Returns ok while the
+// input goes on; end when it has been followed to its end and what was open
+// there closed; or the input's failure (then the reading is finished too).
+ReadStatus readOnThrough(CompilerReading& reading, long long line);
 
 // The last line whose facts and events are complete.
 long long settledLine(const CompilerReading& reading);
 
+// The last line that the reading has reached.
+long long lastLineRead(const CompilerReading& reading);
+
 // The facts of line's '#', when the conversion takes a '#' on it (valid
-// for lines up to settledLine, until kHashFactsKept lines later).
+// for lines that the check has not yet done with).
 const HashFacts* hashFactsOf(const CompilerReading& reading, long long line);
 
-// The events on lines up to the settled line are at the front of events,
-// in line order; the check takes them from there.
+// The events of line, or nullptr when it has none.
+const LineEvents* lineEventsOf(const CompilerReading& reading, long long line);
+
+// The check is done with line and every line before it: their events are
+// let go, and an event that comes for one of them later goes with the
+// first line after them.
+void markJudged(CompilerReading& reading, long long line);

@@ -1,5 +1,7 @@
 #include "defines/condition.h"
 
+#include "defines/identifier.h"
+
 #include <climits>
 #include <cstring>
 
@@ -128,10 +130,10 @@ bool tokenize(const char* text, size_t length, Token* tokens, size_t& count) {
             token.length = static_cast<size_t>(p - token.text);
             if (!readIntegerConstant(token.text, token.length, token.value, hasSuffix) || hasSuffix)
                 return false;
-        } else if (isIdentifierStart(*p)) {
-            while (p < end && isIdentifierCharacter(*p)) ++p;
+        } else if (const size_t name = identifierLength(p, static_cast<size_t>(end - p))) {
+            p += name;
             token.kind = TokenKind::name;
-            token.length = static_cast<size_t>(p - token.text);
+            token.length = name;
         } else {
             token.op = readOperator(p, end, token.length);
             if (token.op == Op::none) return false;
@@ -212,7 +214,10 @@ Value parsePrimary(Parser& parser) {
         ++parser.next;
         if (token.length == 7 && std::memcmp(token.text, "defined", 7) == 0)
             return parseDefined(parser);
+        // A name that is no macro reads as 0: surely so once the header has
+        // forgotten it, whatever the build defined before.
         const NameFacts facts = parser.lookup(parser.context, token.text, token.length);
+        if (facts.knowledge == NameKnowledge::undefined) return decided(0);
         return facts.knowledge == NameKnowledge::constant ? decided(facts.value) : kUndecided;
     }
     if (takeOp(parser, Op::open)) {

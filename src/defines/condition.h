@@ -28,8 +28,10 @@ enum class ConditionValue { isFalse, isTrue, undecided };
 // Evaluates the condition text (length characters; comments already read as
 // spaces). Decided only when it uses nothing but integer constants (decimal,
 // octal or hex, without suffix), defined NAME and defined(NAME) of names the
-// header defined or forgot, names the header defined as such a constant,
-// parentheses and ! && || == != < > <= >= + -, with no overflow.
+// header defined or forgot, names the header defined as such a constant or
+// forgot (which read as 0), parentheses and ! && || == != < > <= >= + -,
+// with no overflow. Names compare as the compiler compares them, however
+// they are spelled (see identifier.h).
 ConditionValue evaluateCondition(const char* text, size_t length, NameLookup lookup, void* context);
 
 // Reads the integer constant of length characters at text as C does

@@ -1,6 +1,7 @@
 #include "defines/header_check.h"
 
 #include "defines/compiler_reading.h"
+#include "defines/define_register.h"
 #include "defines/header_reader.h"
 #include "defines/pre_check.h"
 #include "defines/spelling_table.h"
@@ -8,7 +9,6 @@
 #include "io/text_input.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -16,19 +16,6 @@
 #include <vector>
 
 namespace {
-
-// ---- What the conversion reads ----
-
-// Where a signal group, a detector or an index was first given: line 0 when
-// it has not been.
-struct FirstDefine {
-    long long line;
-    int sgn;
-    int dtn;
-};
-
-// A finding of the conversion's own reading: a name or an index given twice.
-enum class Twice { nothing, signalGroup, signalGroupIndex, detector, detectorIndex };
 
 // A line of the conversion, read and judged on its own, that waits for the
 // compiler's reading of it.
@@ -46,38 +33,24 @@ struct ConversionLine {
     FirstDefine first;  // the earlier define of the name or index
 };
 
-// The detectors of one signal group number, by detector number: the line
-// of each one's first define.
-using DetectorLines = std::array<long long, kDetectorNumbers>;
-
 struct CheckState {
     const char* inputName;
-    std::vector<long long> signalGroupLines;  // by signal group number
-    // By signal group number; made when its first detector is met.
-    std::vector<std::unique_ptr<DetectorLines>> detectorLines;
-    std::vector<FirstDefine> signalGroupIndexes;
-    std::vector<FirstDefine> detectorIndexes;
-    long long signalGroups;  // distinct, as the conversion reads them
-    long long detectors;
+    DefineRegister defines;
     long long findingCount;
     PreCheckState preCheck;
     SpellingTable spellings;
     std::deque<ConversionLine> waiting;  // for the compiler's reading of them
-    bool conversionEnded;                // every line of the conversion has been read
+    long long nextLine;                  // the first line not yet judged
 };
 
 void initCheckState(CheckState& state, const char* inputName) {
     state.inputName = inputName;
-    state.signalGroupLines.assign(kSignalGroupNumbers, 0);
-    state.detectorLines.clear();
-    state.detectorLines.resize(kSignalGroupNumbers);
-    state.signalGroupIndexes.assign(kLargestSignalGroupIndex + 1, FirstDefine{0, 0, 0});
-    state.detectorIndexes.assign(kLargestDetectorIndex + 1, FirstDefine{0, 0, 0});
-    state.signalGroups = state.detectors = state.findingCount = 0;
+    initDefineRegister(state.defines);
+    state.findingCount = 0;
     initPreCheckState(state.preCheck);
     initSpellingTable(state.spellings);
     state.waiting.clear();
-    state.conversionEnded = false;
+    state.nextLine = 1;
 }
 
 void report(CheckState& state, const Diagnostic& diagnostic) {
@@ -90,51 +63,7 @@ Diagnostic lineFinding(const CheckState& state, long long line, MessageCode code
     return lineDiagnostic(state.inputName, line, code, std::move(text));
 }
 
-// Gives index to the define on line, unless an earlier define has it.
-// Returns the define that had it first (line 0 when none).
-FirstDefine takeIndex(std::vector<FirstDefine>& indexes, const DefineEntry& entry, long long line) {
-    FirstDefine& owner = indexes[static_cast<std::size_t>(entry.index)];
-    const FirstDefine first = owner;
-    if (first.line == 0) owner = FirstDefine{line, entry.sgn, entry.dtn};
-    return first;
-}
-
-void checkSignalGroup(CheckState& state, ConversionLine& line) {
-    const DefineEntry& entry = line.entry;
-    long long& defined = state.signalGroupLines[static_cast<std::size_t>(entry.sgn)];
-    const FirstDefine indexOwner = takeIndex(state.signalGroupIndexes, entry, line.number);
-    if (defined != 0) {
-        line.twice = Twice::signalGroup;
-        line.first = FirstDefine{defined, entry.sgn, 0};
-        return;
-    }
-    defined = line.number;
-    ++state.signalGroups;
-    if (indexOwner.line != 0) {
-        line.twice = Twice::signalGroupIndex;
-        line.first = indexOwner;
-    }
-}
-
-void checkDetector(CheckState& state, ConversionLine& line) {
-    const DefineEntry& entry = line.entry;
-    std::unique_ptr<DetectorLines>& group =
-        state.detectorLines[static_cast<std::size_t>(entry.sgn)];
-    if (!group) group.reset(new DetectorLines());
-    long long& defined = (*group)[static_cast<std::size_t>(entry.dtn)];
-    const FirstDefine indexOwner = takeIndex(state.detectorIndexes, entry, line.number);
-    if (defined != 0) {
-        line.twice = Twice::detector;
-        line.first = FirstDefine{defined, entry.sgn, entry.dtn};
-        return;
-    }
-    defined = line.number;
-    ++state.detectors;
-    if (indexOwner.line != 0) {
-        line.twice = Twice::detectorIndex;
-        line.first = indexOwner;
-    }
-}
+// ---- What the conversion reads ----
 
 // What the conversion converts on line goes into the table of spellings.
 void recordConversion(CheckState& state, const ConversionLine& line) {
@@ -166,10 +95,7 @@ bool readConversionLine(CheckState& state, const HeaderLine& header, ConversionL
     std::memcpy(line.name, spelling.name, line.nameLength);
     line.indexLength = std::min(spelling.indexLength, sizeof line.index - 1);
     std::memcpy(line.index, spelling.index, line.indexLength);
-    if (header.kind == DefineKind::signalGroup)
-        checkSignalGroup(state, line);
-    else
-        checkDetector(state, line);
+    line.twice = registerDefine(state.defines, line.kind, line.entry, line.number, line.first);
     recordConversion(state, line);
     return true;
 }
@@ -185,40 +111,43 @@ bool sameName(const ReadName& read, const char* name, std::size_t length) {
     return read.length == length && std::memcmp(read.text, name, length) == 0;
 }
 
-// The existing findings of a line as the conversion reads it.
+Diagnostic twiceFinding(const CheckState& state, const ConversionLine& line) {
+    const long long at = line.number;
+    const FirstDefine& first = line.first;
+    const DefineEntry& entry = line.entry;
+    switch (line.twice) {
+    case Twice::signalGroup:
+        return lineFinding(state, at, MessageCode::signalGroupTwice,
+                           formatMessage("Signaalgroep %d is al gedefinieerd op regel %lld",
+                                         entry.sgn, first.line));
+    case Twice::signalGroupIndex:
+        return lineFinding(state, at, MessageCode::signalGroupIndexTwice,
+                           formatMessage("Index %d is al gegeven aan signaalgroep %d op regel %lld",
+                                         entry.index, first.sgn, first.line));
+    case Twice::detector:
+        return lineFinding(state, at, MessageCode::detectorTwice,
+                           formatMessage("Detector %d van signaalgroep %d is al gedefinieerd op "
+                                         "regel %lld",
+                                         entry.dtn, entry.sgn, first.line));
+    case Twice::detectorIndex:
+    case Twice::nothing: break;
+    }
+    return lineFinding(state, at, MessageCode::detectorIndexTwice,
+                       formatMessage("Index %d is al gegeven aan detector %d van signaalgroep %d "
+                                     "op regel %lld",
+                                     entry.index, first.dtn, first.sgn, first.line));
+}
+
+// The findings of a line as the conversion reads it by itself.
 bool reportConversionFinding(CheckState& state, const ConversionLine& line, const HashFacts* hash) {
     const long long at = line.number;
     if (line.kind == DefineKind::error) {
         report(state, malformationDiagnostic(state.inputName, at, line.malformation));
         return true;
     }
-    const FirstDefine& first = line.first;
-    switch (line.twice) {
-    case Twice::signalGroup:
-        report(state, lineFinding(state, at, MessageCode::signalGroupTwice,
-                                  formatMessage("Signaalgroep %d is al gedefinieerd op regel %lld",
-                                                line.entry.sgn, first.line)));
+    if (line.twice != Twice::nothing) {
+        report(state, twiceFinding(state, line));
         return true;
-    case Twice::signalGroupIndex:
-        report(state,
-               lineFinding(state, at, MessageCode::signalGroupIndexTwice,
-                           formatMessage("Index %d is al gegeven aan signaalgroep %d op regel %lld",
-                                         line.entry.index, first.sgn, first.line)));
-        return true;
-    case Twice::detector:
-        report(state, lineFinding(state, at, MessageCode::detectorTwice,
-                                  formatMessage("Detector %d van signaalgroep %d is al "
-                                                "gedefinieerd op regel %lld",
-                                                line.entry.dtn, line.entry.sgn, first.line)));
-        return true;
-    case Twice::detectorIndex:
-        report(state,
-               lineFinding(state, at, MessageCode::detectorIndexTwice,
-                           formatMessage("Index %d is al gegeven aan detector %d van "
-                                         "signaalgroep %d op regel %lld",
-                                         line.entry.index, first.dtn, first.sgn, first.line)));
-        return true;
-    case Twice::nothing: break;
     }
     // A define that neither reading takes (in a comment, in a group left
     // out, not first on its line) is nothing to report.
@@ -242,7 +171,7 @@ Diagnostic readsOtherwise(const CheckState& state, long long line, const char* n
 // Where the compiler does not read the define at the conversion's '#'.
 bool reportHashContext(CheckState& state, const ConversionLine& line, const HashFacts* hash) {
     const long long at = line.number;
-    std::string name(line.name, line.nameLength);
+    const std::string name(line.name, line.nameLength);
     if (hash == nullptr || hash->context == HashContext::none) {
         report(state, readsOtherwise(state, at, name.empty() ? "deze define" : name.c_str()));
         return true;
@@ -293,10 +222,11 @@ bool readsOtherwiseInOctal(const ConversionLine& line) {
 // Compares the define the conversion converts with the compiler's define
 // at the same '#'.
 bool reportDefineDifference(CheckState& state, const ConversionLine& line, const HashFacts& hash,
-                            const ReadingEvent* define) {
+                            const LineEvents* events) {
     const long long at = line.number;
     const std::string name(line.name, line.nameLength);
-    if (hash.directive != HashDirective::sgDefine || define == nullptr) {
+    if (hash.directive != HashDirective::sgDefine || events == nullptr ||
+        !events->hasDefineAtHash) {
         report(state, readsOtherwise(state, at, name.c_str()));
         return true;
     }
@@ -307,25 +237,25 @@ bool reportDefineDifference(CheckState& state, const ConversionLine& line, const
                                                 static_cast<int>(line.indexLength), line.index)));
         return true;
     }
-    const std::size_t valueLength = std::strlen(define->value.text);
+    const ReadValue& value = events->defineValue;
+    const std::size_t valueLength = std::strlen(value.text);
     if (valueLength > line.indexLength &&
-        std::memcmp(define->value.text, line.index, line.indexLength) == 0) {
+        std::memcmp(value.text, line.index, line.indexLength) == 0) {
         report(state, lineFinding(state, at, MessageCode::textAfterIndex,
                                   formatMessage("Na de index staat nog tekst: de compiler leest "
                                                 "de waarde '%s'",
-                                                define->value.text)));
+                                                value.text)));
         return true;
     }
-    if (!sameName(define->name, line.name, line.nameLength)) {
+    if (!sameName(events->defineName, line.name, line.nameLength)) {
         report(state,
                lineFinding(state, at, MessageCode::nameDiffers,
                            formatMessage("De compiler leest de naam %s, de conversie %s "
                                          "met index %d",
-                                         define->name.text, name.c_str(), line.entry.index)));
+                                         events->defineName.text, name.c_str(), line.entry.index)));
         return true;
     }
-    if (define->functionLike || !define->value.isInteger ||
-        define->value.number != line.entry.index) {
+    if (events->defineFunctionLike || !value.isInteger || value.number != line.entry.index) {
         report(state, readsOtherwise(state, at, name.c_str()));
         return true;
     }
@@ -353,164 +283,98 @@ MessageCode missedCode(MissedBecause missed) {
     return MessageCode::pastKeptCharacters;
 }
 
-bool isGrammarSpelling(const ReadName& name) {
-    SpellingKey key{};
-    return name.length <= kNameKept && spellingKeyOf(name.text, name.length, key);
-}
-
-// The events of the compiler's reading that stand on one line.
-struct LineEvents {
-    const ReadingEvent* defineAtHash = nullptr;
-    const ReadingEvent* missedDefine = nullptr;  // of a grammar spelling, with a reason
-    const ReadingEvent* undefine = nullptr;
-    const ReadingEvent* withoutIf = nullptr;
-    const ReadingEvent* otherwise = nullptr;  // the safety net's: said at once
-};
-
-LineEvents sortEvents(const std::vector<const ReadingEvent*>& events) {
-    LineEvents sorted;
-    for (const ReadingEvent* event : events) {
-        switch (event->kind) {
-        case ReadingEventKind::defineAtHash:
-            if (!sorted.defineAtHash) sorted.defineAtHash = event;
-            if (!isGrammarSpelling(event->name) && !sorted.otherwise && event->name.length > 0)
-                sorted.otherwise = event;
-            break;
-        case ReadingEventKind::defineElsewhere:
-            if (isGrammarSpelling(event->name)) {
-                if (event->missed != MissedBecause::nothing && !sorted.missedDefine)
-                    sorted.missedDefine = event;
-            } else if (!sorted.otherwise) {
-                sorted.otherwise = event;
-            }
-            break;
-        case ReadingEventKind::undefine:
-            if (!sorted.undefine) sorted.undefine = event;
-            break;
-        case ReadingEventKind::withoutIf:
-            if (!sorted.withoutIf) sorted.withoutIf = event;
-            break;
-        case ReadingEventKind::pragmaMacro:
-        case ReadingEventKind::readOtherwise:
-            if (!sorted.otherwise) sorted.otherwise = event;
-            break;
-        }
-    }
-    return sorted;
-}
-
 // #undef of a name that the conversion converted on an earlier line.
-bool reportUndefine(CheckState& state, long long at, const ReadingEvent& undefine) {
+bool reportUndefine(CheckState& state, long long at, const ReadName& undefined) {
     SpellingKey key{};
-    if (!isGrammarSpelling(undefine.name) ||
-        !spellingKeyOf(undefine.name.text, undefine.name.length, key))
+    if (undefined.length > kNameKept || !spellingKeyOf(undefined.text, undefined.length, key))
         return false;
     const SpellingState* spelling = findSpellingState(state.spellings, key);
     if (spelling == nullptr || spelling->convLine == 0 || spelling->convLine >= at) return false;
     report(state, lineFinding(state, at, MessageCode::undefOfConverted,
                               formatMessage("#undef %s: de compiler vergeet de define van regel "
                                             "%lld, de conversie niet",
-                                            undefine.name.text, spelling->convLine)));
-    markReported(state, undefine.name.text, undefine.name.length);
+                                            undefined.text, spelling->convLine)));
+    markReported(state, undefined.text, undefined.length);
     return true;
 }
 
-// The one finding of a line, the first that applies: where the compiler does
-// not read the conversion's define, an #undef, where the compiler reads the
-// define otherwise, a define the conversion skips, a conditional without its
-// #if; else the conversion's own findings; else what the compiler reads of a
-// name that only begins with SG.
+// The one finding of a line: the first of the ladder in header_check.h
+// that applies.
 void judgeLine(CheckState& state, const ConversionLine* line, long long at, const HashFacts* hash,
-               const LineEvents& events) {
+               const LineEvents* events) {
+    static const LineEvents kNone{};
+    const LineEvents& found = events != nullptr ? *events : kNone;
     const bool takesDefine = line != nullptr && line->kind != DefineKind::ignored;
     const bool converts = takesDefine && line->kind != DefineKind::error;
     const auto markLine = [&] {
         if (line != nullptr) markReported(state, line->name, line->nameLength);
-        if (events.defineAtHash)
-            markReported(state, events.defineAtHash->name.text, events.defineAtHash->name.length);
+        if (found.hasDefineAtHash)
+            markReported(state, found.defineName.text, found.defineName.length);
     };
     if (takesDefine && reportHashContext(state, *line, hash)) return markLine();
-    if (events.undefine && reportUndefine(state, at, *events.undefine)) return;
-    if (converts && reportDefineDifference(state, *line, *hash, events.defineAtHash))
-        return markLine();
-    if (const ReadingEvent* missed = events.missedDefine) {
-        report(state, lineFinding(state, at, missedCode(missed->missed),
+    if (found.hasUndefine && reportUndefine(state, at, found.undefinedName)) return;
+    if (converts && reportDefineDifference(state, *line, *hash, events)) return markLine();
+    if (found.hasMissedDefine) {
+        report(state, lineFinding(state, at, missedCode(found.missed),
                                   formatMessage("Deze define wordt niet gelezen: %s",
-                                                missedText(missed->missed).c_str())));
-        markReported(state, missed->name.text, missed->name.length);
+                                                missedText(found.missed).c_str())));
+        markReported(state, found.missedName.text, found.missedName.length);
         return;
     }
-    if (events.withoutIf) {
+    if (found.withoutIf[0] != '\0') {
         report(state, lineFinding(state, at, MessageCode::withoutIf,
-                                  formatMessage("%s zonder #if", events.withoutIf->name.text)));
+                                  formatMessage("%s zonder #if", found.withoutIf)));
         return;
     }
     if (line != nullptr && reportConversionFinding(state, *line, hash)) return markLine();
-    if (const ReadingEvent* otherwise = events.otherwise) {
-        report(state, readsOtherwise(state, at, otherwise->name.text));
-        markReported(state, otherwise->name.text, otherwise->name.length);
+    if (found.tail[0] != '\0') {
+        report(state, lineFinding(state, at, MessageCode::textAfterOperands,
+                                  formatMessage("Na %s staat nog tekst: de compiler slaat die over",
+                                                found.tail)));
+        return;
+    }
+    if (found.hasOtherwise) {
+        report(state, readsOtherwise(state, at, found.otherwise.text));
+        markReported(state, found.otherwise.text, found.otherwise.length);
     }
 }
 
-// Judges the lines that both readings have done with, in line order: the
-// conversion's lines that wait, and the compiler's events on lines after
-// the conversion's last.
-void judgeSettledLines(CheckState& state, CompilerReading& reading) {
-    const long long settled = settledLine(reading);
-    std::vector<const ReadingEvent*> onLine;
-    for (;;) {
-        const bool lineReady = !state.waiting.empty() && state.waiting.front().number <= settled;
-        const bool eventReady = !reading.events.empty() && reading.events.front().line <= settled;
-        if (!lineReady && !eventReady) return;
-        // Events before the first line that waits stand on a line that has
-        // been judged (past the budget), or past the conversion's last line.
-        const ConversionLine* line = nullptr;
-        long long at = 0;
-        if (lineReady &&
-            (!eventReady || state.waiting.front().number <= reading.events.front().line)) {
-            line = &state.waiting.front();
-            at = line->number;
-        } else {
-            at = reading.events.front().line;
-        }
-        onLine.clear();
-        for (const ReadingEvent& event : reading.events) {
-            if (event.line != at) break;
-            onLine.push_back(&event);
-        }
-        judgeLine(state, line, at, line ? hashFactsOf(reading, at) : nullptr, sortEvents(onLine));
-        while (!reading.events.empty() && reading.events.front().line == at)
-            reading.events.pop_front();
-        if (line != nullptr) state.waiting.pop_front();
-    }
+// Judges the next line: the conversion's line that waits, if it is this
+// one, with the compiler's facts and events of it.
+void judgeNextLine(CheckState& state, CompilerReading& reading) {
+    const long long at = state.nextLine++;
+    const ConversionLine* line =
+        !state.waiting.empty() && state.waiting.front().number == at ? &state.waiting.front()
+                                                                     : nullptr;
+    const LineEvents* events = lineEventsOf(reading, at);
+    if (line != nullptr || events != nullptr)
+        judgeLine(state, line, at, line != nullptr ? hashFactsOf(reading, at) : nullptr, events);
+    if (line != nullptr) state.waiting.pop_front();
+    markJudged(reading, at);
 }
 
-// A line whose define the compiler has not finished reading after so many
-// lines is judged as it stands.
-void judgeLinesPastBudget(CheckState& state, CompilerReading& reading) {
-    while (state.waiting.size() > kHashFactsKept / 2) {
-        const ConversionLine& line = state.waiting.front();
-        const bool converts = line.kind != DefineKind::ignored && line.kind != DefineKind::error;
-        if (converts)
-            report(state, readsOtherwise(state, line.number,
-                                         std::string(line.name, line.nameLength).c_str()));
-        else
-            reportConversionFinding(state, line, hashFactsOf(reading, line.number));
-        markReported(state, line.name, line.nameLength);
-        state.waiting.pop_front();
-    }
+// Judges, in line order, the lines that both readings are done with, and
+// any line that has waited for the compiler's reading of it for
+// kLinesWaiting lines (in a directive continued over so many): as it stands.
+void judgeReadyLines(CheckState& state, CompilerReading& reading) {
+    const long long last = lastLineRead(reading);
+    const long long settled = std::min(settledLine(reading), last);
+    while (state.nextLine <= settled ||
+           last - state.nextLine >= static_cast<long long>(kLinesWaiting))
+        judgeNextLine(state, reading);
 }
 
 // ---- What only the end can tell ----
 
 void reportOpenConditionals(CheckState& state, const CompilerReading& reading) {
-    for (std::size_t level = 0; level < reading.depth; ++level) {
-        const Conditional& conditional = reading.conditionals[level];
+    const ConditionalState& conditionals = reading.conditionals;
+    for (std::size_t level = 0; level < conditionals.depth; ++level) {
+        const Conditional& conditional = conditionals.stack[level];
         report(state, lineFinding(state, conditional.line, MessageCode::withoutEndif,
                                   formatMessage("%s zonder #endif", conditional.directive)));
     }
-    if (reading.excessDepth > 0)
-        report(state, lineFinding(state, reading.excessLine, MessageCode::withoutEndif,
+    if (conditionals.excessDepth > 0)
+        report(state, lineFinding(state, conditionals.excessLine, MessageCode::withoutEndif,
                                   "#if zonder #endif"));
 }
 
@@ -531,18 +395,12 @@ static_assert(kSignalGroupNumbers * kDetectorNumbers <= 1 << kAboutBits &&
               "what a late finding is about fits its bits");
 
 // Detectors whose signal group has no define anywhere: once each, at its
-// first define.
+// first define, in line order.
 void reportDetectorsWithoutGroup(CheckState& state) {
     std::vector<LateFinding> orphans;
-    for (int sgn = 0; sgn < kSignalGroupNumbers; ++sgn) {
-        const DetectorLines* group = state.detectorLines[static_cast<std::size_t>(sgn)].get();
-        if (group == nullptr || state.signalGroupLines[static_cast<std::size_t>(sgn)] != 0)
-            continue;
-        for (int dtn = 0; dtn < kDetectorNumbers; ++dtn)
-            if (const long long line = (*group)[static_cast<std::size_t>(dtn)])
-                orphans.push_back(
-                    lateFinding(line, static_cast<unsigned>(sgn * kDetectorNumbers + dtn)));
-    }
+    forEachDetectorWithoutGroup(state.defines, [&](long long line, int sgn, int dtn) {
+        orphans.push_back(lateFinding(line, static_cast<unsigned>(sgn * kDetectorNumbers + dtn)));
+    });
     std::sort(orphans.begin(), orphans.end());
     for (const LateFinding orphan : orphans) {
         const unsigned about = aboutOf(orphan);
@@ -594,9 +452,10 @@ void reportWholeHeaderFindings(CheckState& state) {
         preCheckVerdict(state.preCheck) == PreCheckVerdict::refuseNoSignalGroups;
     // Also when the conversion would have its signal groups, the check before
     // it would refuse the header (its only group on line 1, which it skips).
-    if (state.signalGroups == 0 || (preCheckRefuses && state.findingCount == 0))
+    if (state.defines.signalGroups == 0 || (preCheckRefuses && state.findingCount == 0))
         report(state, signalGroupsMissingDiagnostic(state.inputName));
-    if (state.detectors == 0) reportDiagnostic(detectorsMissingDiagnostic(state.inputName));
+    if (state.defines.detectors == 0)
+        reportDiagnostic(detectorsMissingDiagnostic(state.inputName));
 }
 
 const char* counted(long long count, const char* one, const char* many) {
@@ -604,14 +463,17 @@ const char* counted(long long count, const char* one, const char* many) {
 }
 
 void writeSummary(const CheckState& state) {
-    writeMessage(
-        formatMessage("%s : %lld %s, %lld %s, %lld %s\n", state.inputName, state.signalGroups,
-                      counted(state.signalGroups, "signaalgroep", "signaalgroepen"),
-                      state.detectors, counted(state.detectors, "detector", "detectoren"),
-                      state.findingCount, counted(state.findingCount, "melding", "meldingen")));
+    const long long groups = state.defines.signalGroups;
+    const long long detectors = state.defines.detectors;
+    writeMessage(formatMessage("%s : %lld %s, %lld %s, %lld %s\n", state.inputName, groups,
+                               counted(groups, "signaalgroep", "signaalgroepen"), detectors,
+                               counted(detectors, "detector", "detectoren"), state.findingCount,
+                               counted(state.findingCount, "melding", "meldingen")));
 }
 
-// Reads the header through both readings, line by line.
+// Reads the header through both readings, line by line: first as far as
+// the conversion reads it, then on to the end of the file, which the
+// compiler reads also after a Ctrl-Z.
 ReadStatus checkLines(CheckState& state, HeaderReader& reader, CompilerReading& reading) {
     HeaderLine header;
     ConversionLine line;
@@ -619,14 +481,14 @@ ReadStatus checkLines(CheckState& state, HeaderReader& reader, CompilerReading& 
     while ((status = readHeaderLine(reader, header)) == ReadStatus::ok) {
         if (readConversionLine(state, header, line)) state.waiting.push_back(line);
         advanceReading(reading, header.number);
-        if (state.waiting.empty() && reading.events.empty()) continue;
-        judgeSettledLines(state, reading);
-        judgeLinesPastBudget(state, reading);
+        judgeReadyLines(state, reading);
     }
     if (status != ReadStatus::end) ++state.findingCount;  // its message has been written
-    state.conversionEnded = true;
-    const ReadStatus rest = finishReading(reading);
-    judgeSettledLines(state, reading);
+    ReadStatus rest = ReadStatus::ok;
+    for (long long next = reader.lineNumber + 1; rest == ReadStatus::ok; ++next) {
+        rest = readOnThrough(reading, next);
+        judgeReadyLines(state, reading);
+    }
     if (status == ReadStatus::end && rest != ReadStatus::end) {
         // The bytes after a Ctrl-Z, which only the compiler reads, failed.
         reportDiagnostic(sentenceDiagnostic(

@@ -73,6 +73,7 @@ enum class MessageCode : int {
     withoutIf = 512,
     withoutEndif = 513,
     compilerReadsOtherwise = 514,
+    textAfterOperands = 515,
 };
 
 enum class Severity { error, warning };

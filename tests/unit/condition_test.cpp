@@ -40,6 +40,8 @@ const ConditionCase kConditions[] = {
     {"defined FASEN && defined(GUARD)", T},
     {"defined OUD", F},
     {"!defined ( OUD )", T},
+    {"OUD == 0", T},  // a forgotten name reads as 0, whatever the build defined
+    {"OUD(1)", U},
     {"1 || 0 && 0", T},
     {"(1 || 0) && 0", F},
     {"2 != 2 == 0", T},
@@ -49,7 +51,6 @@ const ConditionCase kConditions[] = {
     {"defined OPTIE", U},
     {"defined LATER", U},
     {"GUARD", U},
-    {"OUD == 0", U},
     {"0 && OPTIE", U},
     {"FASEN * 2", U},
     {"'a'", U},
