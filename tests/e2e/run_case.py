@@ -16,6 +16,10 @@ A case folder holds:
                                              tests run as root, so that modes hold
                    long-line BYTES           put a comment line of BYTES bytes
                                              in front of kruisdef.h
+                   append COUNT TEXT         append TEXT (with Python's escapes:
+                                             \\x20 for a space) COUNT times to
+                                             kruisdef.h, for a large header
+                                             made in the run, not stored
                    padded-define COLUMN NAME VALUE
                                              append to kruisdef.h "#define NAME",
                                              spaces, and VALUE from character
@@ -110,6 +114,14 @@ def long_line_header(workdir, size):
         out.write(rest)
 
 
+def append_repeated(workdir, count, text):
+    piece = text.encode("latin-1").decode("unicode_escape").encode("latin-1")
+    with open(workdir / "kruisdef.h", "ab") as header:
+        for _ in range(count // 4096):
+            header.write(piece * 4096)
+        header.write(piece * (count % 4096))
+
+
 def apply_setup(line, workdir, launch):
     """Applies one setup line; returns a reason to skip the case, or None."""
     words = line.split()
@@ -137,6 +149,8 @@ def apply_setup(line, workdir, launch):
         launch["preexec"].append(functools.partial(limit_file_size, int(words[1])))
     elif words[0] == "padded-define":  # padded-define COLUMN NAME VALUE
         append_padded_define(workdir, int(words[1]), words[2], words[3])
+    elif words[0] == "append":  # append COUNT TEXT
+        append_repeated(workdir, int(words[1]), words[2])
     elif words[0] == "long-line":  # long-line BYTES
         long_line_header(workdir, int(words[1]))
     else:

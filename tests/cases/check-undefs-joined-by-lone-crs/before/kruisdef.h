@@ -1,0 +1,3 @@
+/* k */
+#define SG01 1
+#define SG01_1 2
