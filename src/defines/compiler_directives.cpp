@@ -3,7 +3,6 @@
 #include "defines/identifier.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -26,11 +25,11 @@ RegionAt parentRegion(const Reading& r) {
 // ---- Names, in their one spelling ----
 
 // The name of length bytes at text in its one spelling (see identifier.h),
-// in out: false when it cannot be kept. A name that the compilers read
-// differently is a finding at the directive's line.
-bool spellName(Reading& r, const char* text, std::size_t length, char* out, std::size_t room,
-               std::size_t& outLength) {
-    switch (spellIdentifier(text, length, out, room, outLength)) {
+// at spelled (text itself, or out): false when it cannot be kept. A name
+// that the compilers read differently is a finding at the directive's line.
+bool spellName(Reading& r, const char* text, std::size_t length, char (&out)[kRememberedNameLength],
+               const char*& spelled, std::size_t& spelledLength) {
+    switch (spellIdentifier(text, length, out, sizeof out, spelled, spelledLength)) {
     case NameSpelling::kept: return true;
     case NameSpelling::tooLong: return false;
     case NameSpelling::doubtful: break;
@@ -63,9 +62,10 @@ RememberedName* findName(const Reading& r, const char* name, std::size_t length)
 // written), for the conditions that use it. A name that cannot be kept
 // stays unknown: up to the build, so undecided wherever a condition uses it.
 void rememberName(Reading& r, const char* text, std::size_t length, NameFacts facts) {
-    char name[kRememberedNameLength];
+    char room[kRememberedNameLength];
+    const char* name = nullptr;
     std::size_t nameLength = 0;
-    if (!spellName(r, text, length, name, sizeof name, nameLength)) return;
+    if (!spellName(r, text, length, room, name, nameLength)) return;
     NameState& names = r.names;
     if (!names.slots) {
         // Only the lengths need to start at zero (a free slot).
@@ -101,9 +101,10 @@ NameFacts lookUpName(void* context, const char* text, std::size_t length) {
             return NameFacts{NameKnowledge::constant, state->compilerNumber};
         return NameFacts{NameKnowledge::definedOther, 0};
     }
-    char name[kRememberedNameLength];
+    char room[kRememberedNameLength];
+    const char* name = nullptr;
     std::size_t nameLength = 0;
-    if (!spellName(r, text, length, name, sizeof name, nameLength))
+    if (!spellName(r, text, length, room, name, nameLength))
         return NameFacts{NameKnowledge::unknown, 0};
     const RememberedName* entry = findName(r, name, nameLength);
     if (entry == nullptr || entry->length == 0) return NameFacts{NameKnowledge::unknown, 0};
@@ -134,9 +135,19 @@ bool nameOperand(const DirectiveBody& body, NameOperand& operand) {
 // what follows its name when given ("#pragma push_macro").
 void spellDirective(const Reading& r, char (&out)[kDirectiveSpelled], const char* after = "") {
     const DirectiveState& directive = r.directive;
-    std::snprintf(out, sizeof out, "%s%.*s%s%s", directive.digraph ? "%:" : "#",
-                  static_cast<int>(directive.nameLength), directive.name, *after ? " " : "",
-                  after);
+    std::size_t length = 0;
+    const auto put = [&](const char* text, std::size_t count) {
+        count = std::min(count, sizeof out - 1 - length);
+        std::memcpy(out + length, text, count);
+        length += count;
+    };
+    put(directive.digraph ? "%:" : "#", directive.digraph ? 2 : 1);
+    put(directive.name, directive.nameLength);
+    if (*after != '\0') {
+        put(" ", 1);
+        put(after, std::strlen(after));
+    }
+    out[length] = '\0';
 }
 
 void noteTailOf(Reading& r, const char* after = "") {
@@ -147,22 +158,34 @@ void noteTailOf(Reading& r, const char* after = "") {
 
 // ---- The value of a define ----
 
-// The value as a message shows it: at most kValueShown characters.
+// The value as a message shows it: runs of blanks as one space, at most
+// kValueShown characters.
 void showValue(const char* text, std::size_t length, bool cutShort, ReadValue& value) {
-    const std::size_t shown = std::min(length, kValueShown);
-    std::memcpy(value.text, text, shown);
-    std::size_t end = shown;
-    if (length > kValueShown || cutShort) {
+    std::size_t end = 0;
+    bool more = cutShort;
+    for (std::size_t at = 0; at < length; ++at) {
+        const bool blank = isBlank(static_cast<unsigned char>(text[at]));
+        if (blank && at > 0 && isBlank(static_cast<unsigned char>(text[at - 1]))) continue;
+        if (end == kValueShown) {
+            more = true;
+            break;
+        }
+        value.text[end++] = blank ? ' ' : text[at];
+    }
+    if (more) {
         std::memcpy(value.text + end, "...", 3);
         end += 3;
     }
     value.text[end] = '\0';
 }
 
-// Reads the value of a define; its text is kept only when shown is set.
+// Reads the value of a define (length characters from its first token to
+// its last); its text is kept only when shown is set.
 void readValue(const char* text, std::size_t length, bool cutShort, bool shown, ReadValue& value) {
     // One integer constant is one token: no blank, nothing cut off.
-    value.isInteger = !cutShort && length > 0 && std::memchr(text, ' ', length) == nullptr &&
+    const bool oneToken =
+        std::none_of(text, text + length, [](char c) { return isBlank(static_cast<unsigned char>(c)); });
+    value.isInteger = !cutShort && length > 0 && oneToken &&
                       readIntegerConstant(text, length, value.number, value.hasSuffix);
     value.text[0] = '\0';
     if (shown) showValue(text, length, cutShort, value);
@@ -241,21 +264,25 @@ ConditionValue conditionOfBody(Reading& r, DirectiveKind kind) {
 // Whether the body of #if reads "!defined(X)" or "!defined X": the name.
 bool negatedDefined(const DirectiveBody& body, const char*& name, std::size_t& length) {
     std::string_view text(body.text, body.length);
-    auto skip = [&](std::string_view word) {
-        while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    const auto skipBlanks = [&] {
+        while (!text.empty() && isBlank(static_cast<unsigned char>(text.front())))
+            text.remove_prefix(1);
+    };
+    const auto skip = [&](std::string_view word) {
+        skipBlanks();
         if (text.substr(0, word.size()) != word) return false;
         text.remove_prefix(word.size());
         return true;
     };
     if (body.cut || !skip("!") || !skip("defined")) return false;
     const bool parenthesised = skip("(");
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    skipBlanks();
     name = text.data();
     length = identifierLength(text.data(), text.size());
     if (length == 0) return false;
     text.remove_prefix(length);
     if (parenthesised && !skip(")")) return false;
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    skipBlanks();
     return text.empty();
 }
 
@@ -278,10 +305,12 @@ bool startsIncludeGuard(Reading& r, DirectiveKind kind, Conditional& conditional
     // defined whatever the header says: no guard.
     const bool reserved =
         length >= 2 && name[0] == '_' && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
+    const char* spelled = nullptr;
     if (reserved || lookUpName(&r, name, length).knowledge != NameKnowledge::unknown ||
-        spellIdentifier(name, length, conditional.guardName, sizeof conditional.guardName,
+        spellIdentifier(name, length, conditional.guardName, sizeof conditional.guardName, spelled,
                         conditional.guardNameLength) != NameSpelling::kept)
         return false;
+    std::memmove(conditional.guardName, spelled, conditional.guardNameLength);
     conditional.includeGuard = true;
     return true;
 }
@@ -299,11 +328,14 @@ bool rejectsIncludeGuard(Reading& r, DirectiveKind kind) {
     // #define X, with or without a value.
     const DirectiveBody& body = r.directive.body;
     const std::size_t length = identifierLength(body.text, body.length);
-    const bool objectLike = length == body.length || body.text[length] == ' ';
-    char name[sizeof guard.guardName];
+    const bool objectLike =
+        length == body.length || isBlank(static_cast<unsigned char>(body.text[length]));
+    char room[sizeof guard.guardName];
+    const char* name = nullptr;
     std::size_t nameLength = 0;
     if (kind == DirectiveKind::define && objectLike &&
-        spellIdentifier(body.text, length, name, sizeof name, nameLength) == NameSpelling::kept &&
+        spellIdentifier(body.text, length, room, sizeof room, name, nameLength) ==
+            NameSpelling::kept &&
         nameLength == guard.guardNameLength && std::memcmp(name, guard.guardName, nameLength) == 0)
         return false;
     // No guard after all: its condition depends on the build.
@@ -479,8 +511,7 @@ void finishDefine(Reading& r, Region region) {
     const DirectiveBody& body = directive.body;
     const std::size_t length = identifierLength(body.text, body.length);
     const bool functionLike = length < body.length && body.text[length] == '(';
-    std::size_t valueStart = length;
-    if (!functionLike && valueStart < body.length && body.text[valueStart] == ' ') ++valueStart;
+    const std::size_t valueStart = functionLike ? length : skipBodyBlanks(body.text, length, body.length);
     const bool sgName = startsWithSg(body.text, length);
     ReadValue value;
     value.isInteger = value.hasSuffix = false;
@@ -534,8 +565,12 @@ bool macroPragmaOperand(const DirectiveBody& body, std::string_view word, NameOp
     std::string_view text(body.text, body.length);
     if (text.substr(0, word.size()) != word) return false;
     text.remove_prefix(word.size());
+    const auto skipBlanks = [&] {
+        while (!text.empty() && isBlank(static_cast<unsigned char>(text.front())))
+            text.remove_prefix(1);
+    };
     const auto take = [&](char c) {
-        if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        skipBlanks();
         if (text.empty() || text.front() != c) return false;
         text.remove_prefix(1);
         return true;
@@ -547,7 +582,7 @@ bool macroPragmaOperand(const DirectiveBody& body, std::string_view word, NameOp
     operand.length = close;
     text.remove_prefix(close + 1);
     if (!take(')')) return false;
-    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    skipBlanks();
     operand.tail = !text.empty() || body.cut;
     return true;
 }

@@ -9,8 +9,10 @@
 
 #include "defines/compiler_reading.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 // The classes of the bytes of a line, as the compiler reads them.
@@ -40,39 +42,88 @@ inline constexpr std::string_view kPragmaOperator = "_Pragma";
 
 // ---- The body of a directive, the same on every path ----
 
-inline void putBodyCharacter(DirectiveBody& body, char c) {
-    if (body.length == kBodyKept) {
-        body.cut = true;
-        return;
+// Starts gathering a body, character by character.
+inline void startGatheredBody(DirectiveBody& body) {
+    body.text = body.kept;
+    body.length = 0;
+    body.cut = body.pastes = false;
+    body.blanksPending = 0;
+    body.watch.blank();
+}
+
+// Keeps what fits of count characters: the rest is cut.
+inline void keepBodyText(DirectiveBody& body, const char* text, std::size_t count) {
+    const std::size_t room = kBodyKept - body.length;
+    if (count > room) body.cut = true;
+    count = std::min(count, room);
+    std::memcpy(body.kept + body.length, text, count);
+    body.length += count;
+}
+
+// The blanks before a character are kept, those at the start and the end
+// are not.
+inline void keepPendingBlanks(DirectiveBody& body) {
+    if (body.length > 0 && body.blanksPending > 0) {
+        const std::size_t room = kBodyKept - body.length;
+        if (body.blanksPending > room) body.cut = true;
+        const std::size_t count = std::min(body.blanksPending, room);
+        std::memset(body.kept + body.length, ' ', count);
+        body.length += count;
     }
-    body.text[body.length++] = c;
+    body.blanksPending = 0;
 }
 
 // A character of a token of the body (not within a literal).
 inline void appendBodyCode(DirectiveBody& body, unsigned char c) {
-    if (body.blankPending && body.length > 0) putBodyCharacter(body, ' ');
-    body.blankPending = false;
-    // ## and its digraph %:%: paste tokens, which can make any name.
-    const char* const recent = body.recent;
-    if ((c == '#' && recent[2] == '#') ||
-        (c == ':' && recent[0] == '%' && recent[1] == ':' && recent[2] == '%'))
-        body.pastes = true;
-    body.recent[0] = recent[1];
-    body.recent[1] = recent[2];
-    body.recent[2] = static_cast<char>(c);
-    putBodyCharacter(body, static_cast<char>(c));
+    keepPendingBlanks(body);
+    if (body.watch.take(static_cast<char>(c))) body.pastes = true;
+    const char character = static_cast<char>(c);
+    keepBodyText(body, &character, 1);
 }
 
 // A character within a string or character literal of the body.
 inline void appendBodyLiteral(DirectiveBody& body, unsigned char c) {
-    body.recent[0] = body.recent[1] = body.recent[2] = '\0';
-    putBodyCharacter(body, c == 0 ? ' ' : static_cast<char>(c));
+    keepPendingBlanks(body);
+    body.watch.blank();
+    const char character = c == 0 ? ' ' : static_cast<char>(c);
+    keepBodyText(body, &character, 1);
 }
 
 // A blank, or a comment, which the compiler reads as a blank.
 inline void appendBodyBlank(DirectiveBody& body) {
-    body.blankPending = true;
-    body.recent[0] = body.recent[1] = body.recent[2] = '\0';
+    ++body.blanksPending;
+    body.watch.blank();
+}
+
+// Whether the characters of code [begin, end), without literals, paste.
+inline bool pastesIn(const char* begin, const char* end) {
+    PasteWatch watch{};
+    for (const char* p = begin; p < end; ++p) {
+        if (isBlank(static_cast<unsigned char>(*p)))
+            watch.blank();
+        else if (watch.take(*p))
+            return true;
+    }
+    return false;
+}
+
+// The body of a plain line, [begin, end) from its first token to its last,
+// read where it stands.
+inline void viewBody(DirectiveBody& body, const char* begin, const char* end) {
+    const std::size_t count = static_cast<std::size_t>(end - begin);
+    body.text = begin;
+    body.length = std::min(count, kBodyKept);
+    body.cut = count > kBodyKept;
+    // Only a '#' or a '%' begins a paste.
+    body.pastes = (std::memchr(begin, '#', count) != nullptr ||
+                   std::memchr(begin, '%', count) != nullptr) &&
+                  pastesIn(begin, end);
+}
+
+// The first character of text (length characters) that is no blank.
+inline std::size_t skipBodyBlanks(const char* text, std::size_t at, std::size_t length) {
+    while (at < length && isBlank(static_cast<unsigned char>(text[at]))) ++at;
+    return at;
 }
 
 // A character of the directive's name: false when c ends the name.

@@ -81,6 +81,7 @@ LineEvents& eventsOn(Reading& r, long long& line) {
         for (std::size_t slot = 0; slot < kLinesKept; ++slot) f.events[slot].line = 0;
     }
     line = std::max(line, f.judgedThrough + 1);
+    f.lastEventLine = std::max(f.lastEventLine, line);
     LineEvents& events = f.events[static_cast<std::size_t>(line) % kLinesKept];
     if (events.line != line) {
         events.line = line;
@@ -159,12 +160,14 @@ MissedBecause missedBecause(const Reading& r) {
 
 void startDirective(Reading& r, bool digraph, bool atHash) {
     DirectiveState& directive = r.directive;
-    directive = DirectiveState{};
     directive.line = r.conversion.line;
     directive.atHash = atHash;
     directive.digraph = digraph;
     directive.region = currentRegion(r).region;
     directive.missed = atHash || digraph ? MissedBecause::nothing : missedBecause(r);
+    directive.nameLength = 0;
+    directive.nameLong = false;
+    startGatheredBody(directive.body);
     r.lexer.place = LinePlace::directiveName;
 }
 
@@ -490,7 +493,8 @@ std::size_t quietTextEnd(const Reading& r, std::size_t runEnd) {
     if (r.lexer.identifier.length > 0) return next;
     const char* const run = r.block.bytes + next;
     const std::string_view text(run, runEnd - next);
-    std::size_t stop = std::min(text.find(kPragmaOperator), text.size());
+    std::size_t stop = r.block.mayHoldPragma ? std::min(text.find(kPragmaOperator), text.size())
+                                             : text.size();
     while (stop > 0 && isIdentifierCharacter(static_cast<unsigned char>(run[stop - 1]))) --stop;
     return next + stop;
 }
@@ -515,11 +519,12 @@ const char* skipBlanks(const char* p, const char* end) {
 
 bool onlyBlanks(const char* p, const char* end) { return skipBlanks(p, end) == end; }
 
-// Whether [p, end) holds "_Pragma": only then must it be stepped, for
-// endIdentifier to judge.
-bool mayHoldPragma(const char* p, const char* end) {
-    return std::string_view(p, static_cast<std::size_t>(end - p)).find(kPragmaOperator) !=
-           std::string_view::npos;
+// Whether [p, end), in the block, holds "_Pragma": only then must it be
+// stepped, for endIdentifier to judge.
+bool mayHoldPragma(const Reading& r, const char* p, const char* end) {
+    return r.block.mayHoldPragma &&
+           std::string_view(p, static_cast<std::size_t>(end - p)).find(kPragmaOperator) !=
+               std::string_view::npos;
 }
 
 // Where "*/" begins in [p, end), or nullptr.
@@ -553,19 +558,16 @@ bool followPlainDirective(Reading& r, const char* hash, const char* end, bool at
             break;
         }
     }
-    if (mayHoldPragma(hash, bodyEnd)) return false;
+    if (mayHoldPragma(r, hash, bodyEnd)) return false;
     r.conversion.position = offsetOf(r, hash);
     startDirective(r, false, atHash);
     DirectiveState& directive = r.directive;
     const char* p = skipBlanks(hash + 1, bodyEnd);
     while (p < bodyEnd && takeDirectiveNameCharacter(directive, static_cast<unsigned char>(*p))) ++p;
-    for (; p < bodyEnd; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (isBlank(c))
-            appendBodyBlank(directive.body);
-        else
-            appendBodyCode(directive.body, c);
-    }
+    p = skipBlanks(p, bodyEnd);
+    const char* last = bodyEnd;
+    while (last > p && isBlank(static_cast<unsigned char>(last[-1]))) --last;
+    viewBody(directive.body, p, last);
     finishDirective(r);
     r.lexer.place = LinePlace::lineStart;
     return true;
@@ -609,7 +611,7 @@ bool followPlainLine(Reading& r, const char* line, const char* end) {
     // A line of C text: what matters is a comment that may begin in it, and
     // _Pragma.
     if (std::memchr(first, '/', static_cast<std::size_t>(end - first)) != nullptr ||
-        mayHoldPragma(first, end))
+        mayHoldPragma(r, first, end))
         return false;
     if (hash != nullptr && !afterCtrlZ) {
         r.lexer.place = LinePlace::text;
@@ -672,6 +674,10 @@ void takeBlock(Reading& r, std::size_t count) {
     block.bytes[count] = '\0';
     block.next = 0;
     block.end = count;
+    // Its rare capital first, so that a search of the whole block costs
+    // little more than a look at each byte.
+    block.mayHoldPragma = std::string_view(block.bytes, count).find(kPragmaOperator.substr(1)) !=
+                          std::string_view::npos;
 }
 
 ReadStatus readThrough(void* context, char* buffer, std::size_t capacity, std::size_t& count) {
@@ -777,6 +783,7 @@ void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTab
     block.next = block.end = 0;
     block.bytes[0] = '\0';
     block.start = 0;
+    block.mayHoldPragma = false;
     block.sourceEnded = false;
     block.failure = ReadStatus::end;
     r.conversion = ConversionLineState{};
@@ -796,7 +803,7 @@ void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTab
     FindingState& findings = r.findings;
     for (HashFacts& facts : findings.hashFacts) facts.line = 0;
     findings.events.reset();
-    findings.judgedThrough = 0;
+    findings.judgedThrough = findings.lastEventLine = 0;
     findings.finished = false;
 }
 
@@ -825,7 +832,6 @@ ReadStatus readOnThrough(CompilerReading& reading, long long line) {
             r.inner.read(r.inner.context, block.bytes, kTextBlockSize, count);
         if (status == ReadStatus::ok) {
             takeBlock(r, count);
-            block.start -= 0;
         } else {
             block.sourceEnded = true;
             block.failure = status;
@@ -858,6 +864,8 @@ const LineEvents* lineEventsOf(const CompilerReading& reading, long long line) {
     const LineEvents& events = f.events[static_cast<std::size_t>(line) % kLinesKept];
     return events.line == line ? &events : nullptr;
 }
+
+long long lastEventLine(const CompilerReading& reading) { return reading.findings.lastEventLine; }
 
 void markJudged(CompilerReading& reading, long long line) {
     reading.findings.judgedThrough = std::max(reading.findings.judgedThrough, line);

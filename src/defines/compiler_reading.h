@@ -148,6 +148,7 @@ struct BlockState {
     std::size_t next;
     std::size_t end;
     long long start;  // the input's offset of bytes[0]
+    bool mayHoldPragma;  // "Pragma" stands somewhere in it
     bool sourceEnded;
     ReadStatus failure;
 };
@@ -225,16 +226,37 @@ struct LexerState {
     Utf8State utf8;
 };
 
-// The body of a directive, as every path of the reading hands it on:
-// comments and runs of blanks as one space, trimmed, kept up to kBodyKept
-// characters.
+// Watches the characters of code of a directive's body for ## and its
+// digraph %:%:, which paste tokens and so can make any name.
+struct PasteWatch {
+    char recent[3];  // the last three characters of code since a blank
+
+    void blank() { recent[0] = recent[1] = recent[2] = '\0'; }
+
+    // Takes c: returns whether it ends a paste.
+    bool take(char c) {
+        const bool pastes = (c == '#' && recent[2] == '#') ||
+                            (c == ':' && recent[0] == '%' && recent[1] == ':' && recent[2] == '%');
+        recent[0] = recent[1];
+        recent[1] = recent[2];
+        recent[2] = c;
+        return pastes;
+    }
+};
+
+// The body of a directive, as every path of the reading hands it on: from
+// its first token to its last, blanks as written and each comment as one
+// blank, kept up to kBodyKept characters. A plain line's body is read where
+// it stands in the block; a stepped one is gathered in kept.
 struct DirectiveBody {
-    char text[kBodyKept];
-    std::size_t length;
-    bool cut;           // longer than what is kept
-    bool blankPending;  // a blank (or comment) after the last character kept
-    bool pastes;        // ## (or %:%:) stands in it, outside a literal
-    char recent[3];     // the last three characters of code, for pasting
+    const char* text;
+    std::size_t length;  // of what is kept
+    bool cut;            // longer than what is kept
+    bool pastes;         // ## (or %:%:) stands in it, outside a literal
+    // While a stepped body is gathered:
+    char kept[kBodyKept];
+    std::size_t blanksPending;  // blanks and comments after the last character kept
+    PasteWatch watch;
 };
 
 struct DirectiveState {
@@ -277,6 +299,7 @@ struct FindingState {
     std::array<HashFacts, kLinesKept> hashFacts;
     std::unique_ptr<LineEvents[]> events;  // kLinesKept slots, by line
     long long judgedThrough;               // the check is done with the lines up to here
+    long long lastEventLine;               // the last line with an event
     bool finished;                         // the whole input has been followed
 };
 
@@ -322,6 +345,9 @@ const HashFacts* hashFactsOf(const CompilerReading& reading, long long line);
 
 // The events of line, or nullptr when it has none.
 const LineEvents* lineEventsOf(const CompilerReading& reading, long long line);
+
+// The last line that has events (0 when none has).
+long long lastEventLine(const CompilerReading& reading);
 
 // The check is done with line and every line before it: their events are
 // let go, and an event that comes for one of them later goes with the

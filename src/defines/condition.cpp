@@ -116,7 +116,7 @@ bool tokenize(const char* text, size_t length, Token* tokens, size_t& count) {
     const char* const end = text + length;
     count = 0;
     while (p < end) {
-        if (*p == ' ') {
+        if (*p == ' ' || *p == '\t' || *p == '\f' || *p == '\v') {
             ++p;
             continue;
         }

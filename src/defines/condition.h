@@ -26,7 +26,7 @@ using NameLookup = NameFacts (*)(void* context, const char* name, size_t length)
 enum class ConditionValue { isFalse, isTrue, undecided };
 
 // Evaluates the condition text (length characters; comments already read as
-// spaces). Decided only when it uses nothing but integer constants (decimal,
+// blanks). Decided only when it uses nothing but integer constants (decimal,
 // octal or hex, without suffix), defined NAME and defined(NAME) of names the
 // header defined or forgot, names the header defined as such a constant or
 // forgot (which read as 0), parentheses and ! && || == != < > <= >= + -,

@@ -358,10 +358,17 @@ void judgeNextLine(CheckState& state, CompilerReading& reading) {
 // kLinesWaiting lines (in a directive continued over so many): as it stands.
 void judgeReadyLines(CheckState& state, CompilerReading& reading) {
     const long long last = lastLineRead(reading);
-    const long long settled = std::min(settledLine(reading), last);
-    while (state.nextLine <= settled ||
-           last - state.nextLine >= static_cast<long long>(kLinesWaiting))
+    const long long ready = std::max(std::min(settledLine(reading), last),
+                                     last - static_cast<long long>(kLinesWaiting));
+    while (state.nextLine <= ready) {
+        // Lines without anything to judge, as most are, are passed at once.
+        if (state.waiting.empty() && lastEventLine(reading) < state.nextLine) {
+            state.nextLine = ready + 1;
+            markJudged(reading, ready);
+            return;
+        }
         judgeNextLine(state, reading);
+    }
 }
 
 // ---- What only the end can tell ----
@@ -481,7 +488,9 @@ ReadStatus checkLines(CheckState& state, HeaderReader& reader, CompilerReading& 
     while ((status = readHeaderLine(reader, header)) == ReadStatus::ok) {
         if (readConversionLine(state, header, line)) state.waiting.push_back(line);
         advanceReading(reading, header.number);
-        judgeReadyLines(state, reading);
+        // Most lines leave nothing to judge: they are passed over together.
+        if (!state.waiting.empty() || lastEventLine(reading) >= state.nextLine)
+            judgeReadyLines(state, reading);
     }
     if (status != ReadStatus::end) ++state.findingCount;  // its message has been written
     ReadStatus rest = ReadStatus::ok;

@@ -1,11 +1,27 @@
 #include "defines/identifier.h"
 
+#include <array>
+
 namespace {
 
-bool isAsciiIdentifierCharacter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '$';
+// The bytes that stand for themselves in an identifier: the ASCII letters,
+// digits, '_' and '$' (kAscii), and the bytes of UTF-8 characters (kUtf8).
+enum : unsigned char { kAscii = 1, kUtf8 = 2 };
+
+constexpr std::array<unsigned char, 256> makeIdentifierBytes() {
+    std::array<unsigned char, 256> bytes{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '_' || c == '$')
+            bytes[static_cast<std::size_t>(c)] = kAscii;
+        if (c >= 0x80) bytes[static_cast<std::size_t>(c)] = kUtf8;
+    }
+    return bytes;
 }
+
+constexpr std::array<unsigned char, 256> kIdentifierBytes = makeIdentifierBytes();
+
+bool isAsciiIdentifierCharacter(unsigned char c) { return kIdentifierBytes[c] == kAscii; }
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -70,22 +86,28 @@ std::size_t encodeAgreedLetter(long point, char* out) {
 std::size_t identifierLength(const char* text, std::size_t length) {
     if (length == 0 || (text[0] >= '0' && text[0] <= '9')) return 0;
     std::size_t n = 0;
-    while (n < length) {
-        const unsigned char c = static_cast<unsigned char>(text[n]);
-        if (isAsciiIdentifierCharacter(c) || c >= 0x80) {
-            ++n;
-            continue;
-        }
+    for (;;) {
+        while (n < length && kIdentifierBytes[static_cast<unsigned char>(text[n])] != 0) ++n;
         long point = 0;
-        const std::size_t spelled = universalCharacterName(text + n, length - n, point);
-        if (spelled == 0) break;
+        const std::size_t spelled = n < length ? universalCharacterName(text + n, length - n, point) : 0;
+        if (spelled == 0) return n;
         n += spelled;
     }
-    return n;
 }
 
 NameSpelling spellIdentifier(const char* text, std::size_t length, char* out, std::size_t room,
-                             std::size_t& outLength) {
+                             const char*& spelled, std::size_t& spelledLength) {
+    // Most names are plain ASCII, which is their one spelling.
+    std::size_t plain = 0;
+    while (plain < length && isAsciiIdentifierCharacter(static_cast<unsigned char>(text[plain])))
+        ++plain;
+    if (plain == length) {
+        spelled = text;
+        spelledLength = length;
+        return length <= room ? NameSpelling::kept : NameSpelling::tooLong;
+    }
+    spelled = out;
+    std::size_t& outLength = spelledLength;
     bool fits = true;
     outLength = 0;
     const auto put = [&](const char* bytes, std::size_t count) {
