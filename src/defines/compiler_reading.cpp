@@ -76,15 +76,13 @@ void recordHash(Reading& r) {
 // wait) goes with the first line it is not done with: said late, never lost.
 LineEvents& eventsOn(Reading& r, long long& line) {
     FindingState& f = r.findings;
-    if (!f.events) {
-        f.events.reset(new LineEvents[kLinesKept]);
-        for (std::size_t slot = 0; slot < kLinesKept; ++slot) f.events[slot].line = 0;
-    }
+    if (!f.events) f.events.reset(new LineEvents[kLinesKept]);
     line = std::max(line, f.judgedThrough + 1);
     f.lastEventLine = std::max(f.lastEventLine, line);
-    LineEvents& events = f.events[static_cast<std::size_t>(line) % kLinesKept];
-    if (events.line != line) {
-        events.line = line;
+    const std::size_t slot = static_cast<std::size_t>(line) % kLinesKept;
+    LineEvents& events = f.events[slot];
+    if (f.eventLines[slot] != line) {
+        f.eventLines[slot] = line;
         events.hasDefineAtHash = events.hasMissedDefine = events.hasUndefine = false;
         events.hasOtherwise = false;
         events.withoutIf[0] = events.tail[0] = '\0';
@@ -479,18 +477,20 @@ const bool* quietTable(const Reading& r) {
     case Within::rawString: return nullptr;
     case Within::code: break;
     }
-    if (lexer.place == LinePlace::text) return kQuietBytes.text;
+    // While an identifier is read, each of its bytes is stepped, so that
+    // endIdentifier sees it whole (see quietTextEnd).
+    if (lexer.place == LinePlace::text)
+        return lexer.identifier.length == 0 ? kQuietBytes.text : nullptr;
     if (lexer.place == LinePlace::lineStart) return kQuietBytes.lineStart;
     return nullptr;
 }
 
-// How far a run of C text [next, runEnd) can be passed over without a step
-// for each byte: not at all while an identifier is being read, and not into
-// an identifier that the run ends with (it may go on) or that may be
-// _Pragma, so that endIdentifier sees every identifier that matters whole.
+// How far a run of C text [next, runEnd), read while no identifier is,
+// can be passed over without a step for each byte: not into an identifier
+// that the run ends with (it may go on) or that may be _Pragma, so that
+// endIdentifier sees every identifier that matters whole.
 std::size_t quietTextEnd(const Reading& r, std::size_t runEnd) {
     const std::size_t next = r.block.next;
-    if (r.lexer.identifier.length > 0) return next;
     const char* const run = r.block.bytes + next;
     const std::string_view text(run, runEnd - next);
     std::size_t stop = r.block.mayHoldPragma ? std::min(text.find(kPragmaOperator), text.size())
@@ -802,6 +802,7 @@ void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTab
     r.names.used = 0;
     FindingState& findings = r.findings;
     for (HashFacts& facts : findings.hashFacts) facts.line = 0;
+    findings.eventLines.fill(0);
     findings.events.reset();
     findings.judgedThrough = findings.lastEventLine = 0;
     findings.finished = false;
@@ -860,9 +861,9 @@ const HashFacts* hashFactsOf(const CompilerReading& reading, long long line) {
 
 const LineEvents* lineEventsOf(const CompilerReading& reading, long long line) {
     const FindingState& f = reading.findings;
-    if (!f.events || line <= f.judgedThrough) return nullptr;
-    const LineEvents& events = f.events[static_cast<std::size_t>(line) % kLinesKept];
-    return events.line == line ? &events : nullptr;
+    const std::size_t slot = static_cast<std::size_t>(line) % kLinesKept;
+    if (line <= f.judgedThrough || f.eventLines[slot] != line) return nullptr;
+    return &f.events[slot];
 }
 
 long long lastEventLine(const CompilerReading& reading) { return reading.findings.lastEventLine; }

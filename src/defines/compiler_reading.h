@@ -98,7 +98,6 @@ constexpr std::size_t kDirectiveSpelled = 24;
 // by: of each kind only the first, so that a line holding any number of
 // directives (joined by lone CRs) costs the same.
 struct LineEvents {
-    long long line;  // 0: the slot holds nothing
     // The #define at the conversion's '#'.
     bool hasDefineAtHash;
     ReadName defineName;
@@ -297,7 +296,10 @@ struct NameState {
 // What has been found and waits for the check to take it, by line.
 struct FindingState {
     std::array<HashFacts, kLinesKept> hashFacts;
-    std::unique_ptr<LineEvents[]> events;  // kLinesKept slots, by line
+    // kLinesKept slots of events, by line, made when the first event comes;
+    // a slot's memory is touched only when an event comes for it.
+    std::array<long long, kLinesKept> eventLines;  // the line of each slot; 0: none
+    std::unique_ptr<LineEvents[]> events;
     long long judgedThrough;               // the check is done with the lines up to here
     long long lastEventLine;               // the last line with an event
     bool finished;                         // the whole input has been followed
