@@ -36,22 +36,15 @@ PassResult reportOpenFailure(const char* name) {
     return PassResult{PassOutcome::openFailed, 1, ConvFate::untouched};
 }
 
-// Opens conv.c and appends the conversion of input to it.
+// Opens conv.c and appends the conversion of input to it, all or nothing.
 PassResult appendConversion(RunInput& input, const char* outputLabel) {
     FILE* file = openOutputFile(kOutputFileName);
     if (file == nullptr) return reportOpenFailure(outputLabel);
     TextOutput output;
     initTextOutput(output, file);
-    PassResult result =
+    const PassResult fill =
         writeTableFill(input.text, textOutputStream(output), input.name, outputLabel);
-    // What was buffered reaches the disk only now: a full disk shows here.
-    if (closeTextOutput(output) != 0) {
-        reportDiagnostic(fileDiagnostic(outputLabel, MessageCode::convNotWrittenWhole,
-                                        "Het bestand conv.c kon niet volledig worden geschreven"));
-        ++result.count;
-        result.conv = ConvFate::incomplete;
-    }
-    return result;
+    return finishTableFill(output, fill, outputLabel);
 }
 
 // The two passes of a conversion: the check before conversion, and the
@@ -124,6 +117,15 @@ void tellWhatBecameOfConvC(const PassResult& result) {
     switch (result.conv) {
     case ConvFate::untouched: writeErrorLine("Tabelsmid: conv.c is niet gewijzigd\n"); return;
     case ConvFate::complete: writeErrorLine("Tabelsmid: conv.c is volledig aangevuld\n"); return;
+    case ConvFate::cutBack:
+        writeErrorLine("Tabelsmid: conv.c kon niet volledig worden geschreven en is teruggezet\n");
+        return;
+    case ConvFate::writeFailed:  // not closed: never cut back
+    case ConvFate::notCutBack:
+        writeErrorLine(
+            "Tabelsmid: conv.c kon niet volledig worden geschreven en kon niet worden "
+            "teruggezet\n");
+        return;
     case ConvFate::incomplete: break;
     }
     const std::string line =

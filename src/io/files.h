@@ -55,6 +55,6 @@ void closeInputFile(InputFile& input);
 // lock until it is closed, so that runs appending to the same file at the
 // same time write their texts one after the other: nullptr on failure.
 // Once the lock is held, an interruption of the run cuts the file back to
-// the length it had then (see guardOutputFile), until closeTextOutput has
-// written it out.
+// the length it had then (see guardOutputFile), and so does closing it
+// after a failed write (see closeTextOutput).
 FILE* openOutputFile(const char* path);

@@ -39,23 +39,33 @@ FILE* createScratchFile();
 void lockForAppending(FILE* file);
 
 // Guards conv.c, open for appending and locked (or known to have no lock),
-// against an interruption of the run until releaseOutputGuard: POSIX's
+// against an interruption of the run until closeOutputFile: POSIX's
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT (each one that was not ignored when
 // the tool started), or on Windows Ctrl-C, Ctrl-Break and the console being
-// closed. An interruption cuts file back to the length it has now, so that
-// no statement is left cut in the middle (a file that has become shorter
-// meanwhile is left as it is), writes restoredText to standard error, or
+// closed. An interruption cuts file back to the length it has now (as
+// closeOutputFile does after a failed write), so that no statement is left
+// cut in the middle, writes restoredText to standard error, or
 // notRestoredText when file is no regular file or the cut failed, and ends
 // the process: on POSIX by that signal, on Windows with
 // STATUS_CONTROL_C_EXIT. Before this call an interruption ends the process
 // as the system does by default.
 void guardOutputFile(FILE* file, const char* restoredText, const char* notRestoredText);
 
-// Ends the guard of guardOutputFile, once all of conv.c has been written and
-// before it is closed: after closing, which releases the lock, a cut could
-// erase the text of another run. An interruption from now on ends the
-// process as the system does by default.
-void releaseOutputGuard();
+// What closeOutputFile left of conv.c.
+enum class OutputClosing {
+    kept,        // all that was written stays
+    cutBack,     // cut back to its length when guardOutputFile took it
+    notCutBack,  // to be cut back, but it is no regular file, or the cut failed
+};
+
+// Closes file, conv.c as guardOutputFile guards it, and ends the guard.
+// With keep (every write succeeded), and when closing succeeds too, what
+// was written stays. Otherwise conv.c is cut back to its length when it was
+// guarded (a file that has become shorter meanwhile is left as it is): the
+// cut of an interruption, made while the lock is still held, so that it can
+// never erase the text of another run. Sets closed to whether closing the
+// stream succeeded. A file that was never guarded cannot be cut back.
+OutputClosing closeOutputFile(FILE* file, bool keep, bool& closed);
 
 // Brackets each write of conv.c's buffer, so that an interruption handled
 // on a thread of its own (Windows) never cuts the file back while a write is

@@ -60,7 +60,9 @@ sigset_t interruptionSignals() {
     return signals;
 }
 
-// Async-signal-safe: fstat and ftruncate on the descriptor.
+// Cuts conv.c back to its length when it was guarded: the one cut, of an
+// interruption and of a failed write. Async-signal-safe: fstat and
+// ftruncate on the guard's descriptor.
 bool cutOutputBack() {
     if (!outputGuard.regular) return false;
     struct stat status;
@@ -122,6 +124,38 @@ void installInterruptionHandlers() {
         if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
         sigaction(signal, &action, nullptr);
     }
+}
+
+// The guard is changed with the four interruptions held back, so that the
+// handler never sees it half changed: returns the mask to restore.
+sigset_t holdInterruptions() {
+    const sigset_t interruptions = interruptionSignals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &interruptions, &previous);
+    return previous;
+}
+
+void restoreSignalMask(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+
+// Points the guard at a descriptor of its own for conv.c, which outlives
+// the stream's: it holds the lock (flock belongs to the open file, which
+// both descriptors share) and the way to cut conv.c back, should closing
+// the stream fail. Returns it, or -1 when there is none.
+int keepOwnDescriptor() {
+    const int own = dup(outputGuard.descriptor);
+    if (own == -1) return -1;
+    const sigset_t previous = holdInterruptions();
+    outputGuard.descriptor = own;
+    restoreSignalMask(previous);
+    return own;
+}
+
+// From here an interruption ends the process as the system does by
+// default.
+void disarmOutputGuard() {
+    const sigset_t previous = holdInterruptions();
+    outputGuardArmed = 0;
+    restoreSignalMask(previous);
 }
 
 }  // namespace
@@ -193,12 +227,22 @@ void guardOutputFile(FILE* file, const char* restoredText, const char* notRestor
     outputGuardArmed = 1;
 }
 
-void releaseOutputGuard() {
-    const sigset_t interruptions = interruptionSignals();
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &interruptions, &previous);
-    outputGuardArmed = 0;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+OutputClosing closeOutputFile(FILE* file, bool keep, bool& closed) {
+    const bool guarded = outputGuardArmed != 0;
+    if (!keep) {
+        const bool restored = guarded && cutOutputBack();
+        disarmOutputGuard();
+        closed = std::fclose(file) == 0;
+        return restored ? OutputClosing::cutBack : OutputClosing::notCutBack;
+    }
+    const int own = guarded ? keepOwnDescriptor() : -1;
+    if (own == -1) disarmOutputGuard();  // its descriptor goes with the stream
+    closed = std::fclose(file) == 0;
+    const bool restored = !closed && own != -1 && cutOutputBack();
+    disarmOutputGuard();
+    if (own != -1) close(own);  // the last descriptor: the lock is released
+    if (closed) return OutputClosing::kept;
+    return restored ? OutputClosing::cutBack : OutputClosing::notCutBack;
 }
 
 // The handler runs on the interrupted thread, the only one, so no write is

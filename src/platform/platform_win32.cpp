@@ -49,6 +49,8 @@ std::string withCrLf(const char* text) {
     return line;
 }
 
+// Cuts conv.c back to its length when it was guarded: the one cut, of an
+// interruption and of a failed write. Called with the critical section held.
 bool cutOutputBack() {
     if (!outputGuard.regular) return false;
     LARGE_INTEGER size;
@@ -83,6 +85,20 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     // forever for the main thread, which may be stopped at this section.
     TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     return TRUE;
+}
+
+// Points the guard at a handle of its own for conv.c, which outlives the
+// stream's: the file stays open, and its lock held, until the last handle
+// closes, and a failed close can still be cut back. Returns it, or nullptr
+// when there is none. Called with the critical section held.
+HANDLE keepOwnHandle() {
+    HANDLE own = nullptr;
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, outputGuard.handle, process, &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    outputGuard.handle = own;
+    return own;
 }
 
 }  // namespace
@@ -176,10 +192,21 @@ void guardOutputFile(FILE* file, const char* restoredText, const char* notRestor
     LeaveCriticalSection(&outputGuard.section);
 }
 
-void releaseOutputGuard() {
+OutputClosing closeOutputFile(FILE* file, bool keep, bool& closed) {
+    // Held throughout: an interruption's handler waits, and then finds the
+    // guard ended, or has already ended the process.
     EnterCriticalSection(&outputGuard.section);
+    const bool guarded = outputGuard.armed;
+    bool restored = !keep && guarded && cutOutputBack();
+    const HANDLE own = keep && guarded ? keepOwnHandle() : nullptr;
+    closed = std::fclose(file) == 0;
+    if (keep && !closed) restored = own != nullptr && cutOutputBack();
     outputGuard.armed = false;
+    outputGuard.handle = INVALID_HANDLE_VALUE;
+    if (own != nullptr) CloseHandle(own);  // the last handle: the lock is released
     LeaveCriticalSection(&outputGuard.section);
+    if (keep && closed) return OutputClosing::kept;
+    return restored ? OutputClosing::cutBack : OutputClosing::notCutBack;
 }
 
 bool beginOutputWrite() {

@@ -28,6 +28,7 @@ struct FillState {
     bool signalGroupHeaderWritten;
     bool detectorHeaderWritten;
     long long errorCount;
+    bool writeFailed;
 };
 
 bool writeString(const OutputStream& output, const char* text) {
@@ -53,6 +54,7 @@ void writeHeader(FillState& state, const TableHeader& header) {
     if (writeString(state.output, header.comment) && writeString(state.output, kHeaderRule)) return;
     reportDiagnostic(sentenceDiagnostic(state.outputLabel, header.failureCode, header.failure));
     ++state.errorCount;
+    state.writeFailed = true;
 }
 
 // Before every statement: its table's header comment, before the first
@@ -130,6 +132,7 @@ void writeOutputLine(FillState& state, const char* text, size_t length, size_t q
                                     formatMessage("De regel '%.*s' kon niet worden geschreven",
                                                   static_cast<int>(quotedLength), text)));
     ++state.errorCount;
+    state.writeFailed = true;
 }
 
 // Composes "   <table>[<index>] = <value>" at out; returns its end.
@@ -196,7 +199,7 @@ PassResult writeTableFill(TextInput& input, const OutputStream& output, const ch
                           const char* outputLabel) {
     HeaderReader reader;
     initHeaderReader(reader, input, inputName);
-    FillState state{output, textOutputBehind(output), outputLabel, false, false, 0};
+    FillState state{output, textOutputBehind(output), outputLabel, false, false, 0, false};
     HeaderLine line;
     ReadStatus status;
     while ((status = readHeaderLine(reader, line)) == ReadStatus::ok) {
@@ -214,6 +217,23 @@ PassResult writeTableFill(TextInput& input, const OutputStream& output, const ch
     writeOutputLine(state, kClosingLine, closingLength, closingLength - kClosingLineEnds);
     const PassOutcome outcome =
         status == ReadStatus::end ? PassOutcome::passed : outcomeOfFailedRead(status);
-    return PassResult{outcome, state.errorCount,
-                      state.errorCount == 0 ? ConvFate::complete : ConvFate::incomplete};
+    ConvFate conv = state.errorCount == 0 ? ConvFate::complete : ConvFate::incomplete;
+    if (state.writeFailed) conv = ConvFate::writeFailed;
+    return PassResult{outcome, state.errorCount, conv};
+}
+
+PassResult finishTableFill(TextOutput& output, PassResult fill, const char* outputLabel) {
+    const TextOutputClosing closing = closeTextOutput(output, fill.conv != ConvFate::writeFailed);
+    // What was buffered reaches the disk only now: a full disk shows here.
+    if (!closing.writtenOut) {
+        reportDiagnostic(fileDiagnostic(outputLabel, MessageCode::convNotWrittenWhole,
+                                        "Het bestand conv.c kon niet volledig worden geschreven"));
+        ++fill.count;
+    }
+    switch (closing.conv) {
+    case OutputClosing::kept: break;
+    case OutputClosing::cutBack: fill.conv = ConvFate::cutBack; break;
+    case OutputClosing::notCutBack: fill.conv = ConvFate::notCutBack; break;
+    }
+    return fill;
 }

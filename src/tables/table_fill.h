@@ -11,6 +11,7 @@
 #include "io/streams.h"
 
 struct TextInput;
+struct TextOutput;
 
 // Reads input from its first line to its end and writes to output a header
 // comment before the first statement of each kind, the statements in the
@@ -18,6 +19,14 @@ struct TextInput;
 // line or a write failed. Malformed defines, failed writes and a failed
 // read are reported (inputName and outputLabel name the two files in
 // messages) and counted. Returns passed, or the failure that ended the
-// reading, with the count; conv.c is complete when the count is 0.
+// reading, with the count; conv.c is complete when the count is 0, and
+// writeFailed when a write failed.
 PassResult writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
                           const char* outputLabel);
+
+// Closes conv.c (output) after writeTableFill, whose result fill is: what is
+// still buffered is written out, and a failure there is reported and
+// counted. When any write failed, also at closing, conv.c is cut back to
+// its length before the run, all or nothing. Returns fill with the count and
+// what became of conv.c.
+PassResult finishTableFill(TextOutput& output, PassResult fill, const char* outputLabel);
