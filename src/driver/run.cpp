@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include "defines/header_check.h"
+#include "defines/header_reader.h"
 #include "defines/pre_check.h"
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
@@ -30,9 +31,7 @@ struct RunInput {
 };
 
 PassResult reportOpenFailure(const char* name) {
-    reportDiagnostic(
-        sentenceDiagnostic(name, MessageCode::cannotOpen,
-                           formatMessage("Het bestand '%s' kon niet worden geopend.", name)));
+    reportDiagnostic(openFailureDiagnostic(name));
     return PassResult{PassOutcome::openFailed, 1, ConvFate::untouched};
 }
 
@@ -59,12 +58,8 @@ PassResult checkThenConvert(RunInput& input, const char* outputLabel) {
 // be read again from its start.
 PassResult reportCannotReadAgain(const RunInput& input, const PassResult& firstReading) {
     const bool copyFailed = firstReading.outcome == PassOutcome::copyFailed;
-    reportDiagnostic(sentenceDiagnostic(
-        input.name, copyFailed ? MessageCode::copyNotWritten : MessageCode::cannotReadAgain,
-        formatMessage(copyFailed
-                          ? "De tijdelijke kopie van %s kon niet worden geschreven."
-                          : "Het bestand %s kan niet opnieuw vanaf het begin worden gelezen.",
-                      input.name)));
+    reportDiagnostic(copyFailed ? copyNotWrittenDiagnostic(input.name)
+                                : cannotReadAgainDiagnostic(input.name));
     return PassResult{copyFailed ? PassOutcome::copyFailed : PassOutcome::readFailed, 1,
                       ConvFate::untouched};
 }
@@ -135,6 +130,11 @@ void tellWhatBecameOfConvC(const PassResult& result) {
 }
 
 }  // namespace
+
+Diagnostic openFailureDiagnostic(const char* name) {
+    return sentenceDiagnostic(name, 204,
+                              formatMessage("Het bestand '%s' kon niet worden geopend.", name));
+}
 
 int runTabelsmid(int argc, char** argv) {
     const CommandLine commandLine = parseCommandLine(argc, argv);

@@ -8,7 +8,10 @@
 //   convDTItoDTN[index] = dtn;   detector index -> its detector number
 
 #include "defines/pass_result.h"
+#include "io/messages.h"
 #include "io/streams.h"
+
+#include <cstddef>
 
 struct TextInput;
 struct TextOutput;
@@ -30,3 +33,12 @@ PassResult writeTableFill(TextInput& input, const OutputStream& output, const ch
 // its length before the run, all or nothing. Returns fill with the count and
 // what became of conv.c.
 PassResult finishTableFill(TextOutput& output, PassResult fill, const char* outputLabel);
+
+// The messages about writing conv.c. The two header comments' messages name
+// no file in the classic form; the others name it by outputLabel, the name
+// that the call gave conv.c.
+Diagnostic signalGroupHeaderNotWrittenDiagnostic(const char* outputLabel);  // TS301
+Diagnostic detectorHeaderNotWrittenDiagnostic(const char* outputLabel);     // TS302
+// TS303: the first length characters of line, a line without its line ends.
+Diagnostic lineNotWrittenDiagnostic(const char* outputLabel, const char* line, size_t length);
+Diagnostic convNotWrittenWholeDiagnostic(const char* outputLabel);  // TS304: at closing
