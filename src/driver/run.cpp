@@ -149,11 +149,8 @@ int runTabelsmid(int argc, char** argv) {
         status = kStatusUsageError;
         break;
     default:
-        if (commandLine.firstIgnored != nullptr) {
-            const std::string ignored =
-                formatMessage("Tabelsmid: genegeerd: %s\n", commandLine.firstIgnored);
-            writeErrorLine(ignored.c_str());
-        }
+        for (const char* argument : commandLine.ignored)
+            writeErrorLine(formatMessage("Tabelsmid: genegeerd: %s\n", argument).c_str());
         result = runOnHeader(commandLine);
         status = exitStatusFor(result);
         break;

@@ -288,6 +288,25 @@ TEST_F(MessageForms, ReportedInTheFormChosen) {
     EXPECT_EQ(messages.take(), "a%sb.h:4294967297: error: x%n\n");
 }
 
+// A message is composed in full, whatever its length: around the buffer
+// that holds most messages (256 characters, NUL included) and far beyond.
+TEST(MessageLength, MessagesOfAnyLengthAreComposedWhole) {
+    for (size_t length = 1; length <= 1100; ++length) {
+        SCOPED_TRACE(length);
+        const std::string text(length, 'x');
+        ASSERT_EQ(formatMessage("%s", text.c_str()), text);
+        ASSERT_EQ(formatMessage("%s%d", text.c_str(), 7), text + "7");
+    }
+    // Exactly 256 characters: a missing header of 215 x's and ".h".
+    const std::string name = std::string(215, 'x') + ".h";
+    const Diagnostic opened = openFailureDiagnostic(name.c_str());
+    EXPECT_EQ(opened.text, "Het bestand '" + name + "' kon niet worden geopend.");
+    EXPECT_EQ(opened.text.size(), 256u);
+    MessageCapture messages;
+    reportDiagnostic(opened);
+    EXPECT_EQ(messages.take(), opened.text + "\n");
+}
+
 // The codes that the documentation lists (the README, the manual page and
 // the other documents in doc/), in tables or examples, are the codes of the
 // messages above, no more and no fewer.
