@@ -9,6 +9,7 @@
 #include "io/messages.h"
 #include "io/text_input.h"
 #include "io/text_output.h"
+#include "platform/platform.h"
 #include "tables/table_fill.h"
 
 #include <cstring>
@@ -30,15 +31,26 @@ struct RunInput {
     const char* name;
 };
 
-PassResult reportOpenFailure(const char* name) {
-    reportDiagnostic(openFailureDiagnostic(name));
+// Says on standard error why the file name could not be opened or created,
+// after the message on standard output that it could not.
+void tellWhy(const char* name, SystemError error) {
+    const std::string why = describeSystemError(error);
+    writeErrorLine(formatMessage("Tabelsmid: %s: %s\n", name, why.c_str()).c_str());
+}
+
+// The file that messages name label could not be opened: the message, and
+// why (the file itself named by fileName, as the system knows it).
+PassResult reportOpenFailure(const char* label, const char* fileName, SystemError error) {
+    reportDiagnostic(openFailureDiagnostic(label));
+    tellWhy(fileName, error);
     return PassResult{PassOutcome::openFailed, 1, ConvFate::untouched};
 }
 
 // Opens conv.c and appends the conversion of input to it, all or nothing.
 PassResult appendConversion(RunInput& input, const char* outputLabel) {
-    FILE* file = openOutputFile(kOutputFileName);
-    if (file == nullptr) return reportOpenFailure(outputLabel);
+    SystemError error = 0;
+    FILE* file = openOutputFile(kOutputFileName, error);
+    if (file == nullptr) return reportOpenFailure(outputLabel, kOutputFileName, error);
     TextOutput output;
     initTextOutput(output, file);
     const PassResult fill =
@@ -94,7 +106,8 @@ PassResult runOnHeader(const CommandLine& commandLine) {
     InputCopy copy = InputCopy::shortened;
     if (commandLine.mode == RunMode::check) copy = InputCopy::none;
     if (commandLine.mode == RunMode::strict) copy = InputCopy::whole;
-    if (!openInputFile(path, copy, input.file)) return reportOpenFailure(input.name);
+    if (!openInputFile(path, copy, input.file))
+        return reportOpenFailure(input.name, input.name, input.file.openError);
     initTextInput(input.text, inputFileSource(input.file));
     PassResult result{};
     switch (commandLine.mode) {
@@ -102,6 +115,9 @@ PassResult runOnHeader(const CommandLine& commandLine) {
     case RunMode::strict: result = convertStrictly(input, commandLine.outputLabel); break;
     default: result = checkThenConvert(input, commandLine.outputLabel); break;
     }
+    // The scratch copy's folder, where it could not be created.
+    if (input.file.copyNotCreated && result.outcome == PassOutcome::copyFailed)
+        tellWhy(scratchFolder().c_str(), input.file.copyError);
     closeInputFile(input.file);
     return result;
 }
@@ -129,6 +145,24 @@ void tellWhatBecameOfConvC(const PassResult& result) {
     writeErrorLine(line.c_str());
 }
 
+// Whether the run appends to conv.c (unless the header is refused).
+bool appends(const CommandLine& commandLine) {
+    return commandLine.mode == RunMode::convert || commandLine.mode == RunMode::strict;
+}
+
+// Says on standard error, before the run, what a call may be taken to ask
+// and does not: a label with a folder in it names no file there, and the
+// arguments after the label are ignored.
+void tellWhatTheArgumentsDoNotDo(const CommandLine& commandLine) {
+    if (appends(commandLine) && namesAFolder(commandLine.outputLabel))
+        writeErrorLine(formatMessage("Tabelsmid: conv.c wordt in de werkmap geschreven; %s is "
+                                     "alleen de naam in meldingen\n",
+                                     commandLine.outputLabel)
+                           .c_str());
+    for (const char* argument : commandLine.ignored)
+        writeErrorLine(formatMessage("Tabelsmid: genegeerd: %s\n", argument).c_str());
+}
+
 }  // namespace
 
 Diagnostic openFailureDiagnostic(const char* name) {
@@ -149,8 +183,7 @@ int runTabelsmid(int argc, char** argv) {
         status = kStatusUsageError;
         break;
     default:
-        for (const char* argument : commandLine.ignored)
-            writeErrorLine(formatMessage("Tabelsmid: genegeerd: %s\n", argument).c_str());
+        tellWhatTheArgumentsDoNotDo(commandLine);
         result = runOnHeader(commandLine);
         status = exitStatusFor(result);
         break;
@@ -160,8 +193,6 @@ int runTabelsmid(int argc, char** argv) {
         writeErrorLine("Tabelsmid: de meldingen konden niet volledig worden geschreven\n");
         status = statusWithLostMessages(status);
     }
-    const bool appends =
-        commandLine.mode == RunMode::convert || commandLine.mode == RunMode::strict;
-    if (appends && status != kStatusSuccess) tellWhatBecameOfConvC(result);
+    if (appends(commandLine) && status != kStatusSuccess) tellWhatBecameOfConvC(result);
     return status;
 }

@@ -3,6 +3,7 @@
 // implementation per system (platform_posix.cpp, platform_win32.cpp).
 
 #include <cstdio>
+#include <string>
 
 // Makes the process safe to run wherever a build script starts it, before
 // any file is opened: a reader of standard output that leaves early, or a
@@ -24,14 +25,36 @@ enum class FileType { regular, directory, other };
 // again from its start; a directory is no input at all.
 FileType fileTypeOf(FILE* file);
 
-// Standard input as a binary stream of its own (closing it leaves the
-// process's standard input alone): nullptr on failure.
-FILE* openStandardInput();
+// Why a file could not be opened, as the system tells it: errno on POSIX;
+// on Windows the system's own error code (negative: a code of the C
+// runtime's that no system call gave).
+using SystemError = int;
 
-// A new scratch file for reading and writing, in the folder for temporary
-// files (TMPDIR where set and not empty), which is gone however the process
-// ends: nullptr when it cannot be created.
-FILE* createScratchFile();
+// Opens path with std::fopen in mode: nullptr on failure, with why in error.
+FILE* openFile(const char* path, const char* mode, SystemError& error);
+
+// Why an input that is a folder cannot be read.
+SystemError folderIsNoFile();
+
+// The system's own words for error, without a line end: strerror on POSIX,
+// FormatMessage on Windows.
+std::string describeSystemError(SystemError error);
+
+// Standard input as a binary stream of its own (closing it leaves the
+// process's standard input alone): nullptr on failure, with why in error.
+FILE* openStandardInput(SystemError& error);
+
+// The folder for temporary files: TMPDIR where set and not empty, else the
+// system's own.
+std::string scratchFolder();
+
+// A new scratch file for reading and writing, in scratchFolder(), which is
+// gone however the process ends: nullptr when it cannot be created, with
+// why in error.
+FILE* createScratchFile(SystemError& error);
+
+// Whether name has a folder in it: a '/', or on Windows '/' or '\'.
+bool namesAFolder(const char* name);
 
 // Waits until no other process holds file (open for appending) locked, then
 // holds it until it is closed. Where the file system has no locks, the run

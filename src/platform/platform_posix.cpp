@@ -25,13 +25,6 @@ void openClosedStandardDescriptors() {
     }
 }
 
-// The folder for scratch files: TMPDIR where it is set and not empty.
-std::string temporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    if (folder != nullptr && *folder != '\0') return folder;
-    return P_tmpdir;
-}
-
 // The signals that interrupt a run from outside: Ctrl-C, a kill or a
 // build's timeout, a closed terminal, the quit key.
 const int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -183,28 +176,58 @@ FileType fileTypeOf(FILE* file) {
     }
 }
 
-FILE* openStandardInput() {
+FILE* openFile(const char* path, const char* mode, SystemError& error) {
+    FILE* file = std::fopen(path, mode);
+    if (file == nullptr) error = errno;
+    return file;
+}
+
+SystemError folderIsNoFile() { return EISDIR; }
+
+std::string describeSystemError(SystemError error) { return std::strerror(error); }
+
+FILE* openStandardInput(SystemError& error) {
     // Opened anew, as any named file: a regular file is read from its
     // start whatever position the caller left standard input at.
     if (FILE* file = std::fopen("/dev/stdin", "rb")) return file;
     // Where that is not possible (a socket, no /dev/stdin), a copy of the
     // descriptor reads the same bytes.
     const int descriptor = dup(STDIN_FILENO);
-    if (descriptor == -1) return nullptr;
+    if (descriptor == -1) {
+        error = errno;
+        return nullptr;
+    }
     FILE* file = fdopen(descriptor, "rb");
-    if (file == nullptr) close(descriptor);
+    if (file == nullptr) {
+        error = errno;
+        close(descriptor);
+    }
     return file;
 }
 
-FILE* createScratchFile() {
-    std::string path = temporaryFolder() + "/tabelsmid-XXXXXX";
+std::string scratchFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder != nullptr && *folder != '\0') return folder;
+    return P_tmpdir;
+}
+
+FILE* createScratchFile(SystemError& error) {
+    std::string path = scratchFolder() + "/tabelsmid-XXXXXX";
     const int descriptor = mkstemp(&path[0]);
-    if (descriptor == -1) return nullptr;
+    if (descriptor == -1) {
+        error = errno;
+        return nullptr;
+    }
     unlink(path.c_str());  // the data stays until the descriptor is closed
     FILE* file = fdopen(descriptor, "w+b");
-    if (file == nullptr) close(descriptor);
+    if (file == nullptr) {
+        error = errno;
+        close(descriptor);
+    }
     return file;
 }
+
+bool namesAFolder(const char* name) { return std::strchr(name, '/') != nullptr; }
 
 void lockForAppending(FILE* file) {
     // Advisory: other programs still read conv.c; only appenders wait.

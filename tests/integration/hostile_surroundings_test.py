@@ -36,6 +36,7 @@ need Linux or a missing tool.
 """
 
 import argparse
+import errno
 import fcntl
 import os
 import pathlib
@@ -205,6 +206,10 @@ def piped_header(tool, scratch):
     require(result.returncode == 1, f"unwritable TMPDIR: status {result.returncode}")
     require(result.stdout == b"De tijdelijke kopie van (standaardinvoer) kon niet worden geschreven.\n",
             f"unwritable TMPDIR: {result.stdout!r}")
+    # Why, on standard error: the folder where the copy could not be made.
+    why = f"Tabelsmid: {closed}: {os.strerror(errno.EACCES)}\n".encode()
+    require(result.stderr == why + b"Tabelsmid: conv.c is niet gewijzigd\n",
+            f"unwritable TMPDIR: standard error {result.stderr!r}")
     require((workdir / "conv.c").read_bytes() == prologue, "unwritable TMPDIR: conv.c changed")
 
     small = scratch / "small"
@@ -244,6 +249,9 @@ def copy_fails_after_a_malformed_define(tool, scratch, tmpdir):
         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
     require(result.returncode == 1 and result.stdout.endswith(COPY_NOT_WRITTEN),
             f"copy over the size limit: status {result.returncode}, {result.stdout!r}")
+    # The copy was made, and a write to it failed: no reason to open it.
+    require(result.stderr == b"Tabelsmid: conv.c is niet gewijzigd\n",
+            f"copy over the size limit: standard error {result.stderr!r}")
     require((workdir / "conv.c").read_bytes() == PROLOGUE, "copy over the size limit: conv.c changed")
 
 

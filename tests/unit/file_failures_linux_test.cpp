@@ -91,7 +91,8 @@ TEST_F(ConvCOverALimit, WritingOutAtClosingThatFailsCutsConvCBack) {
     const std::string path = pathOf("conv.c");
     const std::string prologue = "void convFillTables(void)\r\n{\r\n";
     writeFile(path, prologue);
-    FILE* file = openOutputFile(path.c_str());
+    SystemError error = 0;
+    FILE* file = openOutputFile(path.c_str(), error);
     ASSERT_NE(file, nullptr);
     std::unique_ptr<TextOutput> output(new TextOutput);
     initTextOutput(*output, file);

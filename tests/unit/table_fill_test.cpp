@@ -189,7 +189,8 @@ TEST_F(TableFillIntoConvC, WriteFailingAtAnyPointLeavesConvCCompleteOrAsItWas) {
             const std::string path = pathOf(name.c_str());
             const std::string before = existed ? prologue : "";
             if (existed) writeFile(path, before);
-            FILE* file = openOutputFile(path.c_str());
+            SystemError error = 0;
+            FILE* file = openOutputFile(path.c_str(), error);
             ASSERT_NE(file, nullptr);
             std::unique_ptr<TextOutput> output(new TextOutput);
             initTextOutput(*output, file);
