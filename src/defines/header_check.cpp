@@ -1,5 +1,6 @@
 #include "defines/header_check.h"
 
+#include "defines/check_findings.h"
 #include "defines/compiler_reading.h"
 #include "defines/header_reader.h"
 #include "defines/pre_check.h"
@@ -83,11 +84,6 @@ void initCheckState(CheckState& state, const char* inputName) {
 void report(CheckState& state, const Diagnostic& diagnostic) {
     reportDiagnostic(diagnostic);
     ++state.findingCount;
-}
-
-Diagnostic lineFinding(const CheckState& state, long long line, MessageCode code,
-                       std::string text) {
-    return lineDiagnostic(state.inputName, line, code, std::move(text));
 }
 
 // Gives index to the define on line, unless an earlier define has it.
@@ -195,28 +191,19 @@ bool reportConversionFinding(CheckState& state, const ConversionLine& line, cons
     const FirstDefine& first = line.first;
     switch (line.twice) {
     case Twice::signalGroup:
-        report(state, lineFinding(state, at, MessageCode::signalGroupTwice,
-                                  formatMessage("Signaalgroep %d is al gedefinieerd op regel %lld",
-                                                line.entry.sgn, first.line)));
+        report(state, signalGroupTwiceFinding(state.inputName, at, line.entry.sgn, first.line));
         return true;
     case Twice::signalGroupIndex:
-        report(state,
-               lineFinding(state, at, MessageCode::signalGroupIndexTwice,
-                           formatMessage("Index %d is al gegeven aan signaalgroep %d op regel %lld",
-                                         line.entry.index, first.sgn, first.line)));
+        report(state, signalGroupIndexTwiceFinding(state.inputName, at, line.entry.index, first.sgn,
+                                                   first.line));
         return true;
     case Twice::detector:
-        report(state, lineFinding(state, at, MessageCode::detectorTwice,
-                                  formatMessage("Detector %d van signaalgroep %d is al "
-                                                "gedefinieerd op regel %lld",
-                                                line.entry.dtn, line.entry.sgn, first.line)));
+        report(state, detectorTwiceFinding(state.inputName, at, line.entry.dtn, line.entry.sgn,
+                                           first.line));
         return true;
     case Twice::detectorIndex:
-        report(state,
-               lineFinding(state, at, MessageCode::detectorIndexTwice,
-                           formatMessage("Index %d is al gegeven aan detector %d van "
-                                         "signaalgroep %d op regel %lld",
-                                         line.entry.index, first.dtn, first.sgn, first.line)));
+        report(state, detectorIndexTwiceFinding(state.inputName, at, line.entry.index, first.dtn,
+                                                first.sgn, first.line));
         return true;
     case Twice::nothing: break;
     }
@@ -226,17 +213,13 @@ bool reportConversionFinding(CheckState& state, const ConversionLine& line, cons
                                  hash->context == HashContext::undecided;
     if (line.unread == UnreadDefine::none || !compilerMayRead) return false;
     const bool apart = line.unread == UnreadDefine::separatedHash;
-    report(state, lineFinding(state, at,
-                              apart ? MessageCode::hashApartFromDefine : MessageCode::nameNotRead,
-                              formatMessage("Deze define wordt niet gelezen: %s",
-                                            apart ? "'#' en 'define' moeten aaneen staan"
-                                                  : "de naam is geen SGnn of SGnn_d")));
+    report(state, apart ? hashApartFromDefineFinding(state.inputName, at)
+                        : nameNotReadFinding(state.inputName, at));
     return true;
 }
 
 Diagnostic readsOtherwise(const CheckState& state, long long line, const char* name) {
-    return lineFinding(state, line, MessageCode::compilerReadsOtherwise,
-                       formatMessage("De compiler leest %s anders dan de conversie", name));
+    return readsOtherwiseFinding(state.inputName, line, name);
 }
 
 // Where the compiler does not read the define at the conversion's '#'.
@@ -249,27 +232,16 @@ bool reportHashContext(CheckState& state, const ConversionLine& line, const Hash
     }
     switch (hash->context) {
     case HashContext::comment:
-        report(state, lineFinding(state, at, MessageCode::defineInComment,
-                                  formatMessage("Deze define staat in commentaar (vanaf regel "
-                                                "%lld): de compiler leest hem niet",
-                                                hash->contextLine)));
+        report(state, defineInCommentFinding(state.inputName, at, hash->contextLine));
         return true;
     case HashContext::skipped:
-        report(state, lineFinding(state, at, MessageCode::defineLeftOut,
-                                  formatMessage("Deze define valt weg door de voorwaarde op "
-                                                "regel %lld: de compiler leest hem niet",
-                                                hash->contextLine)));
+        report(state, defineLeftOutFinding(state.inputName, at, hash->contextLine));
         return true;
     case HashContext::undecided:
-        report(state, lineFinding(state, at, MessageCode::defineUndecided,
-                                  formatMessage("Deze define hangt af van de voorwaarde op regel "
-                                                "%lld, die de header niet zelf beslist",
-                                                hash->contextLine)));
+        report(state, defineUndecidedFinding(state.inputName, at, hash->contextLine));
         return true;
     case HashContext::notFirst:
-        report(state, lineFinding(state, at, MessageCode::defineNotFirst,
-                                  "Deze define staat niet vooraan op de regel: de compiler leest "
-                                  "hem niet"));
+        report(state, defineNotFirstFinding(state.inputName, at));
         return true;
     case HashContext::none:
     case HashContext::directive: break;
@@ -301,27 +273,18 @@ bool reportDefineDifference(CheckState& state, const ConversionLine& line, const
         return true;
     }
     if (readsOtherwiseInOctal(line)) {
-        report(state, lineFinding(state, at, MessageCode::octalIndex,
-                                  formatMessage("Index %.*s begint met een 0: de compiler leest "
-                                                "hem octaal",
-                                                static_cast<int>(line.indexLength), line.index)));
+        report(state, octalIndexFinding(state.inputName, at, line.index, line.indexLength));
         return true;
     }
     const std::size_t valueLength = std::strlen(define->value.text);
     if (valueLength > line.indexLength &&
         std::memcmp(define->value.text, line.index, line.indexLength) == 0) {
-        report(state, lineFinding(state, at, MessageCode::textAfterIndex,
-                                  formatMessage("Na de index staat nog tekst: de compiler leest "
-                                                "de waarde '%s'",
-                                                define->value.text)));
+        report(state, textAfterIndexFinding(state.inputName, at, define->value.text));
         return true;
     }
     if (!sameName(define->name, line.name, line.nameLength)) {
-        report(state,
-               lineFinding(state, at, MessageCode::nameDiffers,
-                           formatMessage("De compiler leest de naam %s, de conversie %s "
-                                         "met index %d",
-                                         define->name.text, name.c_str(), line.entry.index)));
+        report(state, nameDiffersFinding(state.inputName, at, define->name.text, name.c_str(),
+                                         line.entry.index));
         return true;
     }
     if (define->functionLike || !define->value.isInteger ||
@@ -332,25 +295,17 @@ bool reportDefineDifference(CheckState& state, const ConversionLine& line, const
     return false;
 }
 
-std::string missedText(MissedBecause missed) {
+// A define of the grammar's spelling that the conversion does not read,
+// and why.
+Diagnostic missedFinding(const CheckState& state, long long line, MissedBecause missed) {
     switch (missed) {
-    case MissedBecause::earlierHash: return "er staat eerder een '#' op de regel";
-    case MissedBecause::loneCarriageReturn: return "hij volgt op een losse CR";
-    case MissedBecause::pastKeptCharacters:
-        return formatMessage("hij begint na teken %lld", static_cast<long long>(kKeptLineLength));
-    case MissedBecause::nothing: break;
-    }
-    return "";
-}
-
-MessageCode missedCode(MissedBecause missed) {
-    switch (missed) {
-    case MissedBecause::earlierHash: return MessageCode::afterEarlierHash;
-    case MissedBecause::loneCarriageReturn: return MessageCode::afterLoneCarriageReturn;
+    case MissedBecause::earlierHash: return afterEarlierHashFinding(state.inputName, line);
+    case MissedBecause::loneCarriageReturn:
+        return afterLoneCarriageReturnFinding(state.inputName, line);
     case MissedBecause::pastKeptCharacters:
     case MissedBecause::nothing: break;
     }
-    return MessageCode::pastKeptCharacters;
+    return pastKeptCharactersFinding(state.inputName, line);
 }
 
 bool isGrammarSpelling(const ReadName& name) {
@@ -407,10 +362,8 @@ bool reportUndefine(CheckState& state, long long at, const ReadingEvent& undefin
         return false;
     const SpellingState* spelling = findSpellingState(state.spellings, key);
     if (spelling == nullptr || spelling->convLine == 0 || spelling->convLine >= at) return false;
-    report(state, lineFinding(state, at, MessageCode::undefOfConverted,
-                              formatMessage("#undef %s: de compiler vergeet de define van regel "
-                                            "%lld, de conversie niet",
-                                            undefine.name.text, spelling->convLine)));
+    report(state,
+           undefOfConvertedFinding(state.inputName, at, undefine.name.text, spelling->convLine));
     markReported(state, undefine.name.text, undefine.name.length);
     return true;
 }
@@ -434,15 +387,12 @@ void judgeLine(CheckState& state, const ConversionLine* line, long long at, cons
     if (converts && reportDefineDifference(state, *line, *hash, events.defineAtHash))
         return markLine();
     if (const ReadingEvent* missed = events.missedDefine) {
-        report(state, lineFinding(state, at, missedCode(missed->missed),
-                                  formatMessage("Deze define wordt niet gelezen: %s",
-                                                missedText(missed->missed).c_str())));
+        report(state, missedFinding(state, at, missed->missed));
         markReported(state, missed->name.text, missed->name.length);
         return;
     }
     if (events.withoutIf) {
-        report(state, lineFinding(state, at, MessageCode::withoutIf,
-                                  formatMessage("%s zonder #if", events.withoutIf->name.text)));
+        report(state, withoutIfFinding(state.inputName, at, events.withoutIf->name.text));
         return;
     }
     if (line != nullptr && reportConversionFinding(state, *line, hash)) return markLine();
@@ -506,12 +456,11 @@ void judgeLinesPastBudget(CheckState& state, CompilerReading& reading) {
 void reportOpenConditionals(CheckState& state, const CompilerReading& reading) {
     for (std::size_t level = 0; level < reading.depth; ++level) {
         const Conditional& conditional = reading.conditionals[level];
-        report(state, lineFinding(state, conditional.line, MessageCode::withoutEndif,
-                                  formatMessage("%s zonder #endif", conditional.directive)));
+        report(state,
+               withoutEndifFinding(state.inputName, conditional.line, conditional.directive));
     }
     if (reading.excessDepth > 0)
-        report(state, lineFinding(state, reading.excessLine, MessageCode::withoutEndif,
-                                  "#if zonder #endif"));
+        report(state, withoutEndifFinding(state.inputName, reading.excessLine, "#if"));
 }
 
 // A finding that waits for the end, sorted by line: its line and what it is
@@ -546,11 +495,9 @@ void reportDetectorsWithoutGroup(CheckState& state) {
     std::sort(orphans.begin(), orphans.end());
     for (const LateFinding orphan : orphans) {
         const unsigned about = aboutOf(orphan);
-        report(state,
-               lineFinding(state, lineOf(orphan), MessageCode::groupOfDetectorMissing,
-                           formatMessage("Signaalgroep %u van detector %u is niet "
-                                         "gedefinieerd",
-                                         about / kDetectorNumbers, about % kDetectorNumbers)));
+        report(state, groupOfDetectorMissingFinding(state.inputName, lineOf(orphan),
+                                                    static_cast<int>(about / kDetectorNumbers),
+                                                    static_cast<int>(about % kDetectorNumbers)));
     }
 }
 
@@ -629,9 +576,7 @@ ReadStatus checkLines(CheckState& state, HeaderReader& reader, CompilerReading& 
     judgeSettledLines(state, reading);
     if (status == ReadStatus::end && rest != ReadStatus::end) {
         // The bytes after a Ctrl-Z, which only the compiler reads, failed.
-        reportDiagnostic(sentenceDiagnostic(
-            state.inputName, MessageCode::cannotRead,
-            formatMessage("Het bestand %s kon niet worden gelezen.", state.inputName)));
+        reportDiagnostic(readFailedDiagnostic(state.inputName));
         ++state.findingCount;
         status = rest;
     }

@@ -87,39 +87,3 @@ void writeErrorLine(const char* text);
 // restores standard output. For tests, and for a pass whose messages are
 // not wanted.
 void redirectMessages(const OutputStream* output);
-
-// Until the check of the whole header makes its findings through
-// defines/check_findings.h: the codes it still names this way.
-enum class MessageCode : int {
-    cannotRead = 205,
-    signalGroupTwice = 401,
-    signalGroupIndexTwice = 402,
-    detectorTwice = 403,
-    detectorIndexTwice = 404,
-    hashApartFromDefine = 405,
-    nameNotRead = 406,
-    groupOfDetectorMissing = 407,
-    defineInComment = 501,
-    defineLeftOut = 502,
-    defineUndecided = 503,
-    defineNotFirst = 504,
-    undefOfConverted = 505,
-    octalIndex = 506,
-    textAfterIndex = 507,
-    nameDiffers = 508,
-    afterEarlierHash = 509,
-    afterLoneCarriageReturn = 510,
-    pastKeptCharacters = 511,
-    withoutIf = 512,
-    withoutEndif = 513,
-    compilerReadsOtherwise = 514,
-};
-
-inline Diagnostic lineDiagnostic(const char* file, long long line, MessageCode code,
-                                 std::string text) {
-    return lineDiagnostic(file, line, static_cast<int>(code), std::move(text));
-}
-
-inline Diagnostic sentenceDiagnostic(const char* file, MessageCode code, std::string text) {
-    return sentenceDiagnostic(file, static_cast<int>(code), std::move(text));
-}
