@@ -281,44 +281,37 @@ DefineKind classifyDefine(const char* line, DefineEntry& entry, Malformation& ma
 
 Diagnostic malformationDiagnostic(const char* inputName, long long lineNumber,
                                   Malformation malformation) {
-    const auto diagnostic = [&](MessageCode code, std::string text) {
+    const auto diagnostic = [&](int code, std::string text) {
         return lineDiagnostic(inputName, lineNumber, code, std::move(text));
     };
     switch (malformation) {
     case Malformation::groupDigits:
-        return diagnostic(MessageCode::groupDigits,
-                          "Signaalgroep bestaande uit twee digits verwacht (vb. SG03)");
+        return diagnostic(101, "Signaalgroep bestaande uit twee digits verwacht (vb. SG03)");
     case Malformation::groupIndexMissing:
-        return diagnostic(MessageCode::groupIndexMissing,
-                          "Signaalgroepnr index minimaal een digit (vb. SG03   7)");
+        return diagnostic(102, "Signaalgroepnr index minimaal een digit (vb. SG03   7)");
     case Malformation::groupIndexNotDecimal:
-        return diagnostic(MessageCode::groupIndexNotDecimal,
-                          "Signaalgroep index moet een decimaal getal zijn (vb. SG03   7)");
+        return diagnostic(103, "Signaalgroep index moet een decimaal getal zijn (vb. SG03   7)");
     case Malformation::groupIndexTooLarge:
-        return diagnostic(MessageCode::groupIndexTooLarge,
+        return diagnostic(104,
                           formatMessage("signaal index is maximaal %d", kLargestSignalGroupIndex));
     case Malformation::detectorGroupDigits:
-        return diagnostic(MessageCode::detectorGroupDigits,
+        return diagnostic(105,
                           "Signaalnr van detector moet minimaal twee digits bevatten (vb. SG03_3)");
     case Malformation::detectorNumberTooLong:
-        return diagnostic(MessageCode::detectorNumberTooLong,
-                          "Detector volgnummer maximaal twee digits (vb. SG03_12)");
+        return diagnostic(106, "Detector volgnummer maximaal twee digits (vb. SG03_12)");
     case Malformation::detectorIndexMissing:
-        return diagnostic(MessageCode::detectorIndexMissing,
-                          "Detector index minimaal een digit (vb. SG03_34   7)");
+        return diagnostic(107, "Detector index minimaal een digit (vb. SG03_34   7)");
     case Malformation::detectorIndexNotDecimal:
-        return diagnostic(MessageCode::detectorIndexNotDecimal,
-                          "Detector index moet een decimaal getal zijn (vb. SG03_34   7)");
+        return diagnostic(108, "Detector index moet een decimaal getal zijn (vb. SG03_34   7)");
     case Malformation::detectorIndexTooLarge:
-        return diagnostic(MessageCode::detectorIndexTooLarge,
+        return diagnostic(109,
                           formatMessage("Detector index is maximaal %d", kLargestDetectorIndex));
     case Malformation::cutByLineLimit:
-        return diagnostic(MessageCode::defineCut,
-                          formatMessage("Define afgebroken: regel langer dan %lld tekens",
-                                        static_cast<long long>(kKeptLineLength)));
+        return diagnostic(110, formatMessage("Define afgebroken: regel langer dan %lld tekens",
+                                             static_cast<long long>(kKeptLineLength)));
     case Malformation::none: break;
     }
-    return diagnostic(MessageCode::compilerReadsOtherwise, "");  // never asked for
+    return diagnostic(0, "");  // never asked for
 }
 
 DefineKind parseDefineLine(const char* inputName, long long lineNumber, const char* line,

@@ -56,7 +56,8 @@ enum class Malformation : unsigned char {
 DefineKind classifyDefine(const char* line, DefineEntry& entry, Malformation& malformation);
 
 // The diagnostic of a malformed define on line lineNumber of inputName:
-// "<inputName> (<lineNumber>) : <text>" in the classic form.
+// "<inputName> (<lineNumber>) : <text>" in the classic form, with a text and
+// a code of its own for each Malformation, TS101 to TS110 in their order.
 struct Diagnostic;
 Diagnostic malformationDiagnostic(const char* inputName, long long lineNumber,
                                   Malformation malformation);

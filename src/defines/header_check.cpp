@@ -1,5 +1,6 @@
 #include "defines/header_check.h"
 
+#include "defines/check_findings.h"
 #include "defines/compiler_reading.h"
 #include "defines/define_register.h"
 #include "defines/header_reader.h"
@@ -58,11 +59,6 @@ void report(CheckState& state, const Diagnostic& diagnostic) {
     ++state.findingCount;
 }
 
-Diagnostic lineFinding(const CheckState& state, long long line, MessageCode code,
-                       std::string text) {
-    return lineDiagnostic(state.inputName, line, code, std::move(text));
-}
-
 // ---- What the conversion reads ----
 
 // What the conversion converts on line goes into the table of spellings.
@@ -112,30 +108,19 @@ bool sameName(const ReadName& read, const char* name, std::size_t length) {
 }
 
 Diagnostic twiceFinding(const CheckState& state, const ConversionLine& line) {
+    const char* const file = state.inputName;
     const long long at = line.number;
     const FirstDefine& first = line.first;
     const DefineEntry& entry = line.entry;
     switch (line.twice) {
-    case Twice::signalGroup:
-        return lineFinding(state, at, MessageCode::signalGroupTwice,
-                           formatMessage("Signaalgroep %d is al gedefinieerd op regel %lld",
-                                         entry.sgn, first.line));
+    case Twice::signalGroup: return signalGroupTwiceFinding(file, at, entry.sgn, first.line);
     case Twice::signalGroupIndex:
-        return lineFinding(state, at, MessageCode::signalGroupIndexTwice,
-                           formatMessage("Index %d is al gegeven aan signaalgroep %d op regel %lld",
-                                         entry.index, first.sgn, first.line));
-    case Twice::detector:
-        return lineFinding(state, at, MessageCode::detectorTwice,
-                           formatMessage("Detector %d van signaalgroep %d is al gedefinieerd op "
-                                         "regel %lld",
-                                         entry.dtn, entry.sgn, first.line));
+        return signalGroupIndexTwiceFinding(file, at, entry.index, first.sgn, first.line);
+    case Twice::detector: return detectorTwiceFinding(file, at, entry.dtn, entry.sgn, first.line);
     case Twice::detectorIndex:
     case Twice::nothing: break;
     }
-    return lineFinding(state, at, MessageCode::detectorIndexTwice,
-                       formatMessage("Index %d is al gegeven aan detector %d van signaalgroep %d "
-                                     "op regel %lld",
-                                     entry.index, first.dtn, first.sgn, first.line));
+    return detectorIndexTwiceFinding(file, at, entry.index, first.dtn, first.sgn, first.line);
 }
 
 // The findings of a line as the conversion reads it by itself.
@@ -154,18 +139,14 @@ bool reportConversionFinding(CheckState& state, const ConversionLine& line, cons
     const bool compilerMayRead = hash == nullptr || hash->context == HashContext::directive ||
                                  hash->context == HashContext::undecided;
     if (line.unread == UnreadDefine::none || !compilerMayRead) return false;
-    const bool apart = line.unread == UnreadDefine::separatedHash;
-    report(state, lineFinding(state, at,
-                              apart ? MessageCode::hashApartFromDefine : MessageCode::nameNotRead,
-                              formatMessage("Deze define wordt niet gelezen: %s",
-                                            apart ? "'#' en 'define' moeten aaneen staan"
-                                                  : "de naam is geen SGnn of SGnn_d")));
+    report(state, line.unread == UnreadDefine::separatedHash
+                      ? hashApartFromDefineFinding(state.inputName, at)
+                      : nameNotReadFinding(state.inputName, at));
     return true;
 }
 
 Diagnostic readsOtherwise(const CheckState& state, long long line, const char* name) {
-    return lineFinding(state, line, MessageCode::compilerReadsOtherwise,
-                       formatMessage("De compiler leest %s anders dan de conversie", name));
+    return readsOtherwiseFinding(state.inputName, line, name);
 }
 
 // Where the compiler does not read the define at the conversion's '#'.
@@ -178,27 +159,16 @@ bool reportHashContext(CheckState& state, const ConversionLine& line, const Hash
     }
     switch (hash->context) {
     case HashContext::comment:
-        report(state, lineFinding(state, at, MessageCode::defineInComment,
-                                  formatMessage("Deze define staat in commentaar (vanaf regel "
-                                                "%lld): de compiler leest hem niet",
-                                                hash->contextLine)));
+        report(state, defineInCommentFinding(state.inputName, at, hash->contextLine));
         return true;
     case HashContext::skipped:
-        report(state, lineFinding(state, at, MessageCode::defineLeftOut,
-                                  formatMessage("Deze define valt weg door de voorwaarde op "
-                                                "regel %lld: de compiler leest hem niet",
-                                                hash->contextLine)));
+        report(state, defineLeftOutFinding(state.inputName, at, hash->contextLine));
         return true;
     case HashContext::undecided:
-        report(state, lineFinding(state, at, MessageCode::defineUndecided,
-                                  formatMessage("Deze define hangt af van de voorwaarde op regel "
-                                                "%lld, die de header niet zelf beslist",
-                                                hash->contextLine)));
+        report(state, defineUndecidedFinding(state.inputName, at, hash->contextLine));
         return true;
     case HashContext::notFirst:
-        report(state, lineFinding(state, at, MessageCode::defineNotFirst,
-                                  "Deze define staat niet vooraan op de regel: de compiler leest "
-                                  "hem niet"));
+        report(state, defineNotFirstFinding(state.inputName, at));
         return true;
     case HashContext::none:
     case HashContext::directive: break;
@@ -231,28 +201,19 @@ bool reportDefineDifference(CheckState& state, const ConversionLine& line, const
         return true;
     }
     if (readsOtherwiseInOctal(line)) {
-        report(state, lineFinding(state, at, MessageCode::octalIndex,
-                                  formatMessage("Index %.*s begint met een 0: de compiler leest "
-                                                "hem octaal",
-                                                static_cast<int>(line.indexLength), line.index)));
+        report(state, octalIndexFinding(state.inputName, at, line.index, line.indexLength));
         return true;
     }
     const ReadValue& value = events->defineValue;
     const std::size_t valueLength = std::strlen(value.text);
     if (valueLength > line.indexLength &&
         std::memcmp(value.text, line.index, line.indexLength) == 0) {
-        report(state, lineFinding(state, at, MessageCode::textAfterIndex,
-                                  formatMessage("Na de index staat nog tekst: de compiler leest "
-                                                "de waarde '%s'",
-                                                value.text)));
+        report(state, textAfterIndexFinding(state.inputName, at, value.text));
         return true;
     }
     if (!sameName(events->defineName, line.name, line.nameLength)) {
-        report(state,
-               lineFinding(state, at, MessageCode::nameDiffers,
-                           formatMessage("De compiler leest de naam %s, de conversie %s "
-                                         "met index %d",
-                                         events->defineName.text, name.c_str(), line.entry.index)));
+        report(state, nameDiffersFinding(state.inputName, at, events->defineName.text, name.c_str(),
+                                         line.entry.index));
         return true;
     }
     if (events->defineFunctionLike || !value.isInteger || value.number != line.entry.index) {
@@ -262,25 +223,15 @@ bool reportDefineDifference(CheckState& state, const ConversionLine& line, const
     return false;
 }
 
-std::string missedText(MissedBecause missed) {
+Diagnostic missedFinding(const CheckState& state, long long line, MissedBecause missed) {
     switch (missed) {
-    case MissedBecause::earlierHash: return "er staat eerder een '#' op de regel";
-    case MissedBecause::loneCarriageReturn: return "hij volgt op een losse CR";
-    case MissedBecause::pastKeptCharacters:
-        return formatMessage("hij begint na teken %lld", static_cast<long long>(kKeptLineLength));
-    case MissedBecause::nothing: break;
-    }
-    return "";
-}
-
-MessageCode missedCode(MissedBecause missed) {
-    switch (missed) {
-    case MissedBecause::earlierHash: return MessageCode::afterEarlierHash;
-    case MissedBecause::loneCarriageReturn: return MessageCode::afterLoneCarriageReturn;
+    case MissedBecause::earlierHash: return afterEarlierHashFinding(state.inputName, line);
+    case MissedBecause::loneCarriageReturn:
+        return afterLoneCarriageReturnFinding(state.inputName, line);
     case MissedBecause::pastKeptCharacters:
     case MissedBecause::nothing: break;
     }
-    return MessageCode::pastKeptCharacters;
+    return pastKeptCharactersFinding(state.inputName, line);
 }
 
 // #undef of a name that the conversion converted on an earlier line.
@@ -290,10 +241,8 @@ bool reportUndefine(CheckState& state, long long at, const ReadName& undefined) 
         return false;
     const SpellingState* spelling = findSpellingState(state.spellings, key);
     if (spelling == nullptr || spelling->convLine == 0 || spelling->convLine >= at) return false;
-    report(state, lineFinding(state, at, MessageCode::undefOfConverted,
-                              formatMessage("#undef %s: de compiler vergeet de define van regel "
-                                            "%lld, de conversie niet",
-                                            undefined.text, spelling->convLine)));
+    report(state,
+           undefOfConvertedFinding(state.inputName, at, undefined.text, spelling->convLine));
     markReported(state, undefined.text, undefined.length);
     return true;
 }
@@ -315,22 +264,17 @@ void judgeLine(CheckState& state, const ConversionLine* line, long long at, cons
     if (found.hasUndefine && reportUndefine(state, at, found.undefinedName)) return;
     if (converts && reportDefineDifference(state, *line, *hash, events)) return markLine();
     if (found.hasMissedDefine) {
-        report(state, lineFinding(state, at, missedCode(found.missed),
-                                  formatMessage("Deze define wordt niet gelezen: %s",
-                                                missedText(found.missed).c_str())));
+        report(state, missedFinding(state, at, found.missed));
         markReported(state, found.missedName.text, found.missedName.length);
         return;
     }
     if (found.withoutIf[0] != '\0') {
-        report(state, lineFinding(state, at, MessageCode::withoutIf,
-                                  formatMessage("%s zonder #if", found.withoutIf)));
+        report(state, withoutIfFinding(state.inputName, at, found.withoutIf));
         return;
     }
     if (line != nullptr && reportConversionFinding(state, *line, hash)) return markLine();
     if (found.tail[0] != '\0') {
-        report(state, lineFinding(state, at, MessageCode::textAfterOperands,
-                                  formatMessage("Na %s staat nog tekst: de compiler slaat die over",
-                                                found.tail)));
+        report(state, textAfterOperandsFinding(state.inputName, at, found.tail));
         return;
     }
     if (found.hasOtherwise) {
@@ -377,12 +321,10 @@ void reportOpenConditionals(CheckState& state, const CompilerReading& reading) {
     const ConditionalState& conditionals = reading.conditionals;
     for (std::size_t level = 0; level < conditionals.depth; ++level) {
         const Conditional& conditional = conditionals.stack[level];
-        report(state, lineFinding(state, conditional.line, MessageCode::withoutEndif,
-                                  formatMessage("%s zonder #endif", conditional.directive)));
+        report(state, withoutEndifFinding(state.inputName, conditional.line, conditional.directive));
     }
     if (conditionals.excessDepth > 0)
-        report(state, lineFinding(state, conditionals.excessLine, MessageCode::withoutEndif,
-                                  "#if zonder #endif"));
+        report(state, withoutEndifFinding(state.inputName, conditionals.excessLine, "#if"));
 }
 
 // A finding that waits for the end, sorted by line: its line and what it is
@@ -411,11 +353,9 @@ void reportDetectorsWithoutGroup(CheckState& state) {
     std::sort(orphans.begin(), orphans.end());
     for (const LateFinding orphan : orphans) {
         const unsigned about = aboutOf(orphan);
-        report(state,
-               lineFinding(state, lineOf(orphan), MessageCode::groupOfDetectorMissing,
-                           formatMessage("Signaalgroep %u van detector %u is niet "
-                                         "gedefinieerd",
-                                         about / kDetectorNumbers, about % kDetectorNumbers)));
+        report(state, groupOfDetectorMissingFinding(state.inputName, lineOf(orphan),
+                                                    static_cast<int>(about / kDetectorNumbers),
+                                                    static_cast<int>(about % kDetectorNumbers)));
     }
 }
 
@@ -500,9 +440,7 @@ ReadStatus checkLines(CheckState& state, HeaderReader& reader, CompilerReading& 
     }
     if (status == ReadStatus::end && rest != ReadStatus::end) {
         // The bytes after a Ctrl-Z, which only the compiler reads, failed.
-        reportDiagnostic(sentenceDiagnostic(
-            state.inputName, MessageCode::cannotRead,
-            formatMessage("Het bestand %s kon niet worden gelezen.", state.inputName)));
+        reportDiagnostic(readFailedDiagnostic(state.inputName));
         ++state.findingCount;
         status = rest;
     }

@@ -30,17 +30,10 @@ ReadStatus copyNextLine(HeaderReader& reader) {
     switch (status) {
     case ReadStatus::ok: return countLine(reader, reader.buffer.get(), length);
     case ReadStatus::end: break;
-    case ReadStatus::readFailed:
-        reportDiagnostic(sentenceDiagnostic(
-            reader.inputName, MessageCode::cannotRead,
-            formatMessage("Het bestand %s kon niet worden gelezen.", reader.inputName)));
-        break;
+    case ReadStatus::readFailed: reportDiagnostic(readFailedDiagnostic(reader.inputName)); break;
     case ReadStatus::copyFailed:
         // The header itself was fine: the scratch disk is what failed.
-        reportDiagnostic(sentenceDiagnostic(
-            reader.inputName, MessageCode::copyNotWritten,
-            formatMessage("De tijdelijke kopie van %s kon niet worden geschreven.",
-                          reader.inputName)));
+        reportDiagnostic(copyNotWrittenDiagnostic(reader.inputName));
         break;
     }
     return status;
@@ -108,4 +101,22 @@ ReadStatus readHeaderLine(HeaderReader& reader, HeaderLine& line) {
 ReadStatus skipHeaderLine(HeaderReader& reader) {
     bool classified = false;
     return readNextLine(reader, nullptr, classified);
+}
+
+Diagnostic readFailedDiagnostic(const char* inputName) {
+    return sentenceDiagnostic(inputName, 205,
+                              formatMessage("Het bestand %s kon niet worden gelezen.", inputName));
+}
+
+Diagnostic copyNotWrittenDiagnostic(const char* inputName) {
+    return sentenceDiagnostic(
+        inputName, 206,
+        formatMessage("De tijdelijke kopie van %s kon niet worden geschreven.", inputName));
+}
+
+Diagnostic cannotReadAgainDiagnostic(const char* inputName) {
+    return sentenceDiagnostic(
+        inputName, 207,
+        formatMessage("Het bestand %s kan niet opnieuw vanaf het begin worden gelezen.",
+                      inputName));
 }

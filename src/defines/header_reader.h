@@ -6,6 +6,7 @@
 // the same for all of them.
 
 #include "defines/define_grammar.h"
+#include "io/messages.h"
 #include "io/streams.h"
 
 #include <memory>
@@ -49,3 +50,8 @@ ReadStatus readHeaderLine(HeaderReader& reader, HeaderLine& line);
 // Reads the next line without judging it, for a pass that leaves the line
 // to another one. Returns as readHeaderLine does.
 ReadStatus skipHeaderLine(HeaderReader& reader);
+
+// The messages about reading the header, alike for every pass and mode.
+Diagnostic readFailedDiagnostic(const char* inputName);       // TS205
+Diagnostic copyNotWrittenDiagnostic(const char* inputName);   // TS206: the scratch copy
+Diagnostic cannotReadAgainDiagnostic(const char* inputName);  // TS207: no rewind

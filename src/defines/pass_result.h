@@ -15,9 +15,13 @@ enum class PassOutcome {
 
 // What became of conv.c.
 enum class ConvFate {
-    untouched,   // not opened: as it was before the run
-    complete,    // the whole conversion was appended
-    incomplete,  // appended, but lacking at least what was reported
+    untouched,    // not opened: as it was before the run
+    complete,     // the whole conversion was appended
+    incomplete,   // appended, but lacking at least what was reported (a
+                  // malformed define, a failed read)
+    writeFailed,  // a write failed: conv.c is to be cut back when it is closed
+    cutBack,      // a write failed, and conv.c was cut back to what it was
+    notCutBack,   // a write failed, and conv.c could not be cut back
 };
 
 struct PassResult {

@@ -76,19 +76,17 @@ PreCheckVerdict preCheckVerdict(const PreCheckState& state) {
 }
 
 Diagnostic headerEmptyDiagnostic(const char* inputName) {
-    return sentenceDiagnostic(inputName, MessageCode::headerEmpty,
-                              formatMessage("Het bestand %s is leeg.", inputName));
+    return sentenceDiagnostic(inputName, 201, formatMessage("Het bestand %s is leeg.", inputName));
 }
 
 Diagnostic signalGroupsMissingDiagnostic(const char* inputName) {
-    return sentenceDiagnostic(inputName, MessageCode::signalGroupsMissing,
+    return sentenceDiagnostic(inputName, 202,
                               formatMessage("Signaalgroepen ontbreken in %s", inputName));
 }
 
 Diagnostic detectorsMissingDiagnostic(const char* inputName) {
-    return sentenceDiagnostic(inputName, MessageCode::detectorsMissing,
-                              formatMessage("detectoren ontbreken in %s", inputName),
-                              Severity::warning);
+    return sentenceDiagnostic(
+        inputName, 203, formatMessage("detectoren ontbreken in %s", inputName), Severity::warning);
 }
 
 PassResult preCheckInput(TextInput& input, const char* inputName) {
@@ -96,10 +94,7 @@ PassResult preCheckInput(TextInput& input, const char* inputName) {
     initHeaderReader(reader, input, inputName);
     PassResult result = checkHeaderLines(reader);
     if (!rewindTextInput(input) && result.outcome == PassOutcome::passed) {
-        reportDiagnostic(sentenceDiagnostic(
-            inputName, MessageCode::cannotReadAgain,
-            formatMessage("Het bestand %s kan niet opnieuw vanaf het begin worden gelezen.",
-                          inputName)));
+        reportDiagnostic(cannotReadAgainDiagnostic(inputName));
         result = PassResult{PassOutcome::readFailed, result.count + 1, ConvFate::untouched};
     }
     return result;

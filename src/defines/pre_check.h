@@ -45,6 +45,6 @@ PreCheckVerdict preCheckVerdict(const PreCheckState& state);
 
 // The messages of the pre-check, which the check of the whole header writes
 // too.
-Diagnostic headerEmptyDiagnostic(const char* inputName);
-Diagnostic signalGroupsMissingDiagnostic(const char* inputName);
-Diagnostic detectorsMissingDiagnostic(const char* inputName);  // a warning
+Diagnostic headerEmptyDiagnostic(const char* inputName);          // TS201
+Diagnostic signalGroupsMissingDiagnostic(const char* inputName);  // TS202
+Diagnostic detectorsMissingDiagnostic(const char* inputName);     // TS203, a warning

@@ -85,7 +85,7 @@ RunMode modeOf(const Options& options, const char* inputPath) {
 
 CommandLine parseCommandLine(int argc, char** argv) {
     CommandLine commandLine{RunMode::usageError,  nullptr, kDefaultOutputLabel,
-                            MessageForm::classic, nullptr, UsageProblems{}};
+                            MessageForm::classic, {},      UsageProblems{}};
     if (argc < 2) {
         commandLine.problems.noArguments = true;
         return commandLine;
@@ -102,19 +102,17 @@ CommandLine parseCommandLine(int argc, char** argv) {
         next = takeOption(options, argc, argv, next);
     }
     if (next < argc) commandLine.inputPath = argv[next++];
-    // The two arguments after the input: options, then the label.
+    // After the input: options wherever they stand, the label, the ignored.
     const char* label = nullptr;
-    for (const int end = next + 2; next < end && next < argc;) {
-        if (!optionsEnded && isKnownOption(argv[next])) {
+    while (next < argc) {
+        if (!optionsEnded && isKnownOption(argv[next]))
             next = takeOption(options, argc, argv, next);
-        } else if (label == nullptr) {
+        else if (label == nullptr)
             label = argv[next++];
-        } else {
-            break;
-        }
+        else
+            commandLine.ignored.push_back(argv[next++]);
     }
     if (label != nullptr) commandLine.outputLabel = label;
-    if (next < argc) commandLine.firstIgnored = argv[next];
     options.problems.checkAndStrict = options.check && options.strict;
     options.problems.inputMissing = commandLine.inputPath == nullptr;
     commandLine.mode = modeOf(options, commandLine.inputPath);

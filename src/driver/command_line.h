@@ -7,13 +7,16 @@
 //
 // Before the input, an argument that begins with '-' is an option; a lone
 // "-" is never an option but names standard input, and "--" ends the
-// options. Of the two arguments after the input, one that is exactly a
-// known option is that option (unless "--" stood before the input: then
+// options. After the input, an argument that is exactly a known option is
+// that option, wherever it stands (unless "--" stood before the input: then
 // nothing after it is); the first other one is the label of conv.c in
-// messages. So every call "tabelsmid <invoer> <uitvoer>" means what it
-// always meant, and "tabelsmid kruisdef.h --check" checks.
+// messages, and any others are ignored. So every call "tabelsmid <invoer>
+// <uitvoer>" means what it always meant, and "tabelsmid kruisdef.h --check"
+// checks.
 
 #include "io/messages.h"
+
+#include <vector>
 
 // What the tool was asked to do.
 enum class RunMode {
@@ -40,8 +43,8 @@ struct CommandLine {
     const char* inputPath;    // with convert, check and strict; "-" is standard input
     const char* outputLabel;  // the name of conv.c in messages
     MessageForm messageForm;
-    const char* firstIgnored;  // the first argument after the label, or nullptr
-    UsageProblems problems;    // with usageError
+    std::vector<const char*> ignored;  // the arguments after the label that are no option
+    UsageProblems problems;            // with usageError
 };
 
 // Reads argc/argv (the program name first).

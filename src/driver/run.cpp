@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include "defines/header_check.h"
+#include "defines/header_reader.h"
 #include "defines/pre_check.h"
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
@@ -8,6 +9,7 @@
 #include "io/messages.h"
 #include "io/text_input.h"
 #include "io/text_output.h"
+#include "platform/platform.h"
 #include "tables/table_fill.h"
 
 #include <cstring>
@@ -29,29 +31,31 @@ struct RunInput {
     const char* name;
 };
 
-PassResult reportOpenFailure(const char* name) {
-    reportDiagnostic(
-        sentenceDiagnostic(name, MessageCode::cannotOpen,
-                           formatMessage("Het bestand '%s' kon niet worden geopend.", name)));
+// Says on standard error why the file name could not be opened or created,
+// after the message on standard output that it could not.
+void tellWhy(const char* name, SystemError error) {
+    const std::string why = describeSystemError(error);
+    writeErrorLine(formatMessage("Tabelsmid: %s: %s\n", name, why.c_str()).c_str());
+}
+
+// The file that messages name label could not be opened: the message, and
+// why (the file itself named by fileName, as the system knows it).
+PassResult reportOpenFailure(const char* label, const char* fileName, SystemError error) {
+    reportDiagnostic(openFailureDiagnostic(label));
+    tellWhy(fileName, error);
     return PassResult{PassOutcome::openFailed, 1, ConvFate::untouched};
 }
 
-// Opens conv.c and appends the conversion of input to it.
+// Opens conv.c and appends the conversion of input to it, all or nothing.
 PassResult appendConversion(RunInput& input, const char* outputLabel) {
-    FILE* file = openOutputFile(kOutputFileName);
-    if (file == nullptr) return reportOpenFailure(outputLabel);
+    SystemError error = 0;
+    FILE* file = openOutputFile(kOutputFileName, error);
+    if (file == nullptr) return reportOpenFailure(outputLabel, kOutputFileName, error);
     TextOutput output;
     initTextOutput(output, file);
-    PassResult result =
+    const PassResult fill =
         writeTableFill(input.text, textOutputStream(output), input.name, outputLabel);
-    // What was buffered reaches the disk only now: a full disk shows here.
-    if (closeTextOutput(output) != 0) {
-        reportDiagnostic(fileDiagnostic(outputLabel, MessageCode::convNotWrittenWhole,
-                                        "Het bestand conv.c kon niet volledig worden geschreven"));
-        ++result.count;
-        result.conv = ConvFate::incomplete;
-    }
-    return result;
+    return finishTableFill(output, fill, outputLabel);
 }
 
 // The two passes of a conversion: the check before conversion, and the
@@ -66,12 +70,8 @@ PassResult checkThenConvert(RunInput& input, const char* outputLabel) {
 // be read again from its start.
 PassResult reportCannotReadAgain(const RunInput& input, const PassResult& firstReading) {
     const bool copyFailed = firstReading.outcome == PassOutcome::copyFailed;
-    reportDiagnostic(sentenceDiagnostic(
-        input.name, copyFailed ? MessageCode::copyNotWritten : MessageCode::cannotReadAgain,
-        formatMessage(copyFailed
-                          ? "De tijdelijke kopie van %s kon niet worden geschreven."
-                          : "Het bestand %s kan niet opnieuw vanaf het begin worden gelezen.",
-                      input.name)));
+    reportDiagnostic(copyFailed ? copyNotWrittenDiagnostic(input.name)
+                                : cannotReadAgainDiagnostic(input.name));
     return PassResult{copyFailed ? PassOutcome::copyFailed : PassOutcome::readFailed, 1,
                       ConvFate::untouched};
 }
@@ -106,7 +106,8 @@ PassResult runOnHeader(const CommandLine& commandLine) {
     InputCopy copy = InputCopy::shortened;
     if (commandLine.mode == RunMode::check) copy = InputCopy::none;
     if (commandLine.mode == RunMode::strict) copy = InputCopy::whole;
-    if (!openInputFile(path, copy, input.file)) return reportOpenFailure(input.name);
+    if (!openInputFile(path, copy, input.file))
+        return reportOpenFailure(input.name, input.name, input.file.openError);
     initTextInput(input.text, inputFileSource(input.file));
     PassResult result{};
     switch (commandLine.mode) {
@@ -114,6 +115,9 @@ PassResult runOnHeader(const CommandLine& commandLine) {
     case RunMode::strict: result = convertStrictly(input, commandLine.outputLabel); break;
     default: result = checkThenConvert(input, commandLine.outputLabel); break;
     }
+    // The scratch copy's folder, where it could not be created.
+    if (input.file.copyNotCreated && result.outcome == PassOutcome::copyFailed)
+        tellWhy(scratchFolder().c_str(), input.file.copyError);
     closeInputFile(input.file);
     return result;
 }
@@ -124,6 +128,15 @@ void tellWhatBecameOfConvC(const PassResult& result) {
     switch (result.conv) {
     case ConvFate::untouched: writeErrorLine("Tabelsmid: conv.c is niet gewijzigd\n"); return;
     case ConvFate::complete: writeErrorLine("Tabelsmid: conv.c is volledig aangevuld\n"); return;
+    case ConvFate::cutBack:
+        writeErrorLine("Tabelsmid: conv.c kon niet volledig worden geschreven en is teruggezet\n");
+        return;
+    case ConvFate::writeFailed:  // not closed: never cut back
+    case ConvFate::notCutBack:
+        writeErrorLine(
+            "Tabelsmid: conv.c kon niet volledig worden geschreven en kon niet worden "
+            "teruggezet\n");
+        return;
     case ConvFate::incomplete: break;
     }
     const std::string line =
@@ -132,7 +145,30 @@ void tellWhatBecameOfConvC(const PassResult& result) {
     writeErrorLine(line.c_str());
 }
 
+// Whether the run appends to conv.c (unless the header is refused).
+bool appends(const CommandLine& commandLine) {
+    return commandLine.mode == RunMode::convert || commandLine.mode == RunMode::strict;
+}
+
+// Says on standard error, before the run, what a call may be taken to ask
+// and does not: a label with a folder in it names no file there, and the
+// arguments after the label are ignored.
+void tellWhatTheArgumentsDoNotDo(const CommandLine& commandLine) {
+    if (appends(commandLine) && namesAFolder(commandLine.outputLabel))
+        writeErrorLine(formatMessage("Tabelsmid: conv.c wordt in de werkmap geschreven; %s is "
+                                     "alleen de naam in meldingen\n",
+                                     commandLine.outputLabel)
+                           .c_str());
+    for (const char* argument : commandLine.ignored)
+        writeErrorLine(formatMessage("Tabelsmid: genegeerd: %s\n", argument).c_str());
+}
+
 }  // namespace
+
+Diagnostic openFailureDiagnostic(const char* name) {
+    return sentenceDiagnostic(name, 204,
+                              formatMessage("Het bestand '%s' kon niet worden geopend.", name));
+}
 
 int runTabelsmid(int argc, char** argv) {
     const CommandLine commandLine = parseCommandLine(argc, argv);
@@ -147,11 +183,7 @@ int runTabelsmid(int argc, char** argv) {
         status = kStatusUsageError;
         break;
     default:
-        if (commandLine.firstIgnored != nullptr) {
-            const std::string ignored =
-                formatMessage("Tabelsmid: genegeerd: %s\n", commandLine.firstIgnored);
-            writeErrorLine(ignored.c_str());
-        }
+        tellWhatTheArgumentsDoNotDo(commandLine);
         result = runOnHeader(commandLine);
         status = exitStatusFor(result);
         break;
@@ -161,8 +193,6 @@ int runTabelsmid(int argc, char** argv) {
         writeErrorLine("Tabelsmid: de meldingen konden niet volledig worden geschreven\n");
         status = statusWithLostMessages(status);
     }
-    const bool appends =
-        commandLine.mode == RunMode::convert || commandLine.mode == RunMode::strict;
-    if (appends && status != kStatusSuccess) tellWhatBecameOfConvC(result);
+    if (appends(commandLine) && status != kStatusSuccess) tellWhatBecameOfConvC(result);
     return status;
 }

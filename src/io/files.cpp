@@ -61,19 +61,20 @@ bool rewindInputFile(void* context) {
     return true;
 }
 
-FILE* openInput(const char* path) {
-    return std::strcmp(path, "-") == 0 ? openStandardInput() : std::fopen(path, "rb");
+FILE* openInput(const char* path, SystemError& error) {
+    return std::strcmp(path, "-") == 0 ? openStandardInput(error) : openFile(path, "rb", error);
 }
 
 }  // namespace
 
 bool openInputFile(const char* path, InputCopy copy, InputFile& input) {
     input = InputFile{};
-    input.file = openInput(path);
+    input.file = openInput(path, input.openError);
     if (input.file == nullptr) return false;
     const FileType type = fileTypeOf(input.file);
     if (type == FileType::directory) {
         std::fclose(input.file);
+        input.openError = folderIsNoFile();
         return false;
     }
     // TextInput reads in blocks of its own; a second buffer would only copy.
@@ -82,9 +83,9 @@ bool openInputFile(const char* path, InputCopy copy, InputFile& input) {
         input.reading = InputReading::recording;
         input.copyWhole = copy == InputCopy::whole;
         initLineShortening(input.shortening);
-        input.copy = createScratchFile();
+        input.copy = createScratchFile(input.copyError);
         if (input.copy == nullptr)
-            input.copyFailed = true;
+            input.copyFailed = input.copyNotCreated = true;
         else  // unbuffered: a full scratch disk shows at the write that meets it
             std::setvbuf(input.copy, nullptr, _IONBF, 0);
     }
@@ -100,8 +101,8 @@ void closeInputFile(InputFile& input) {
     std::fclose(input.file);
 }
 
-FILE* openOutputFile(const char* path) {
-    FILE* file = std::fopen(path, "ab");
+FILE* openOutputFile(const char* path, SystemError& error) {
+    FILE* file = openFile(path, "ab", error);
     if (file == nullptr) return nullptr;
     std::setvbuf(file, nullptr, _IONBF, 0);
     lockForAppending(file);

@@ -5,6 +5,7 @@
 
 #include "io/scratch_copy.h"
 #include "io/streams.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 #include <vector>
@@ -36,13 +37,17 @@ struct InputFile {
     LineShortening shortening;    // what the copy leaves out of long lines
     std::vector<char> shortened;  // a read block as it goes into the copy
     bool copyFailed;              // the copy could not be created or written
+    bool copyNotCreated;          // the copy could not even be created: copyError says why
     bool readBeyondCopy;          // bytes were read from the pipe after the copy
+    SystemError openError;        // why the input could not be opened
+    SystemError copyError;        // why the copy could not be created
 };
 
 // Opens path for reading ("-" is standard input): false when it is missing,
-// unreadable or a directory. When the input cannot seek and copy asks for
-// it, a scratch copy is made as it is read (see InputReading); when that copy
-// cannot even be created, the first read says so (ReadStatus::copyFailed).
+// unreadable or a directory, with why in input.openError. When the input
+// cannot seek and copy asks for it, a scratch copy is made as it is read
+// (see InputReading); when that copy cannot even be created (why is in
+// input.copyError), the first read says so (ReadStatus::copyFailed).
 bool openInputFile(const char* path, InputCopy copy, InputFile& input);
 
 // The ByteSource that reads input and rewinds it.
@@ -55,6 +60,6 @@ void closeInputFile(InputFile& input);
 // lock until it is closed, so that runs appending to the same file at the
 // same time write their texts one after the other: nullptr on failure.
 // Once the lock is held, an interruption of the run cuts the file back to
-// the length it had then (see guardOutputFile), until closeTextOutput has
-// written it out.
-FILE* openOutputFile(const char* path);
+// the length it had then (see guardOutputFile), and so does closing it
+// after a failed write (see closeTextOutput). On failure, why is in error.
+FILE* openOutputFile(const char* path, SystemError& error);

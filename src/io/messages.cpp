@@ -39,8 +39,7 @@ std::string composeClassic(const Diagnostic& d) {
         out << d.file << " (" << d.line << ") : ";
     else if (!d.standsAlone)
         out << d.file << " : ";
-    else if (d.severity == Severity::warning)
-        out << "Waarschuwing: ";
+    if (d.severity == Severity::warning) out << "Waarschuwing: ";
     return out << d.text << "\n";
 }
 
@@ -62,22 +61,22 @@ std::string composeMsvc(const Diagnostic& d) {
         out << "(" << d.line << "): ";
     else
         out << " : ";
-    const long long code = static_cast<long long>(d.code);
-    return out << severityWord(d.severity) << " TS" << code << ": " << d.text << "\n";
+    return out << severityWord(d.severity) << " TS" << static_cast<long long>(d.code) << ": "
+               << d.text << "\n";
 }
 
 }  // namespace
 
-Diagnostic lineDiagnostic(const char* file, long long line, MessageCode code, std::string text) {
-    return Diagnostic{file, line, Severity::error, code, std::move(text), false};
+Diagnostic lineDiagnostic(const char* file, long long line, int code, std::string text,
+                          Severity severity) {
+    return Diagnostic{file, line, severity, code, std::move(text), false};
 }
 
-Diagnostic fileDiagnostic(const char* file, MessageCode code, std::string text) {
-    return Diagnostic{file, 0, Severity::error, code, std::move(text), false};
+Diagnostic fileDiagnostic(const char* file, int code, std::string text, Severity severity) {
+    return Diagnostic{file, 0, severity, code, std::move(text), false};
 }
 
-Diagnostic sentenceDiagnostic(const char* file, MessageCode code, std::string text,
-                              Severity severity) {
+Diagnostic sentenceDiagnostic(const char* file, int code, std::string text, Severity severity) {
     return Diagnostic{file, 0, severity, code, std::move(text), true};
 }
 

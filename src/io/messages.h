@@ -10,6 +10,9 @@
 //   gnu      kruisdef.h:4: error: Signaalgroep 2 is al gedefinieerd op regel 3
 //   msvc     kruisdef.h(4): error TS401: Signaalgroep 2 is al gedefinieerd op regel 3
 //
+// A warning says so in every form: "Waarschuwing: " before the text in the
+// classic form, "warning" for "error" in the others.
+//
 // The usage texts, the banner and the summary of --check keep their form.
 
 #include "io/streams.h"
@@ -23,67 +26,18 @@
 #define TABELSMID_PRINTF_FORMAT(formatIndex, firstArgument)
 #endif
 
-// Each kind of message about a file, with the code it keeps from release to
-// release (TS and the number, in the msvc form).
-enum class MessageCode : int {
-    // a malformed define
-    groupDigits = 101,
-    groupIndexMissing = 102,
-    groupIndexNotDecimal = 103,
-    groupIndexTooLarge = 104,
-    detectorGroupDigits = 105,
-    detectorNumberTooLong = 106,
-    detectorIndexMissing = 107,
-    detectorIndexNotDecimal = 108,
-    detectorIndexTooLarge = 109,
-    defineCut = 110,
-    // the header as a whole, and the files
-    headerEmpty = 201,
-    signalGroupsMissing = 202,
-    detectorsMissing = 203,  // a warning
-    cannotOpen = 204,
-    cannotRead = 205,
-    copyNotWritten = 206,
-    cannotReadAgain = 207,
-    // writing conv.c
-    signalGroupHeaderNotWritten = 301,
-    detectorHeaderNotWritten = 302,
-    statementNotWritten = 303,
-    convNotWrittenWhole = 304,
-    // --check: what converts wrongly without an error
-    signalGroupTwice = 401,
-    signalGroupIndexTwice = 402,
-    detectorTwice = 403,
-    detectorIndexTwice = 404,
-    hashApartFromDefine = 405,
-    nameNotRead = 406,
-    groupOfDetectorMissing = 407,
-    // --check: where the compiler reads the header otherwise
-    defineInComment = 501,
-    defineLeftOut = 502,
-    defineUndecided = 503,
-    defineNotFirst = 504,
-    undefOfConverted = 505,
-    octalIndex = 506,
-    textAfterIndex = 507,
-    nameDiffers = 508,
-    afterEarlierHash = 509,
-    afterLoneCarriageReturn = 510,
-    pastKeptCharacters = 511,
-    withoutIf = 512,
-    withoutEndif = 513,
-    compilerReadsOtherwise = 514,
-    textAfterOperands = 515,
-};
-
 enum class Severity { error, warning };
 
-// One message about a file.
+// One message about a file. Each kind of message is made by one function
+// of the layer that finds it, and keeps its code from release to release
+// (TS and the number, in the msvc form): 1xx a malformed define, 2xx the
+// header as a whole and the files, 3xx writing conv.c, 4xx and 5xx the
+// findings of --check.
 struct Diagnostic {
     const char* file;  // the header's name, or conv.c's label
     long long line;    // 0 when the message is about the whole file
     Severity severity;
-    MessageCode code;
+    int code;
     std::string text;  // the Dutch sentence, without the file name before it
     bool standsAlone;  // the classic form is the sentence alone: it names
                        // its file itself ("Signaalgroepen ontbreken in ..."),
@@ -91,13 +45,15 @@ struct Diagnostic {
 };
 
 // A message about line of file: "file (line) : text" in the classic form.
-Diagnostic lineDiagnostic(const char* file, long long line, MessageCode code, std::string text);
+Diagnostic lineDiagnostic(const char* file, long long line, int code, std::string text,
+                          Severity severity = Severity::error);
 
 // A message about the whole of file: "file : text" in the classic form.
-Diagnostic fileDiagnostic(const char* file, MessageCode code, std::string text);
+Diagnostic fileDiagnostic(const char* file, int code, std::string text,
+                          Severity severity = Severity::error);
 
 // A message about file whose classic form is the sentence alone.
-Diagnostic sentenceDiagnostic(const char* file, MessageCode code, std::string text,
+Diagnostic sentenceDiagnostic(const char* file, int code, std::string text,
                               Severity severity = Severity::error);
 
 enum class MessageForm { classic, gnu, msvc };

@@ -90,12 +90,10 @@ void endLine(TextOutput& output, char* end) {
     output.used = static_cast<size_t>(end + 2 - output.buffer);
 }
 
-int closeTextOutput(TextOutput& output) {
+TextOutputClosing closeTextOutput(TextOutput& output, bool keep) {
     const bool flushed = flushBuffer(output);
-    // All is written: from here an interruption leaves conv.c whole. The
-    // guard ends before closing, which releases the lock to the next run.
-    releaseOutputGuard();
-    const bool closed = std::fclose(output.file) == 0;
+    bool closed = false;
+    const OutputClosing conv = closeOutputFile(output.file, keep && flushed, closed);
     output.file = nullptr;
-    return flushed && closed ? 0 : -1;
+    return TextOutputClosing{flushed && closed, conv};
 }

@@ -3,9 +3,11 @@
 // feed is stored as CR LF. The file itself is opened in binary mode; this
 // writer does the conversion and keeps a buffer of its own, so a write is
 // judged by its own result and a failure of the disk shows at the write that
-// fills the buffer, or else at closing.
+// fills the buffer, or else at closing. A write that fails is never taken
+// back by itself: closing cuts conv.c back to its length before the run.
 
 #include "io/streams.h"
+#include "platform/platform.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -43,7 +45,15 @@ char* lineRoom(TextOutput& output, size_t longest);
 // among them) run up to end, with CR LF.
 void endLine(TextOutput& output, char* end);
 
-// Writes out what is buffered, ends the guard against interruptions of
-// openOutputFile, and closes the file: returns 0, or -1 when writing or
-// closing failed. The file is closed in every case.
-int closeTextOutput(TextOutput& output);
+// How closing conv.c went.
+struct TextOutputClosing {
+    bool writtenOut;     // what was buffered was written out and the file closed
+    OutputClosing conv;  // what was left of it (see closeOutputFile)
+};
+
+// Writes out what is buffered and closes the file, also when that fails.
+// keep says that every write through the stream succeeded: then, if writing
+// out and closing succeed too, conv.c keeps what was written; otherwise it
+// is cut back to its length before the run (see closeOutputFile). The
+// buffer is written out in either case, so that a failure there is known.
+TextOutputClosing closeTextOutput(TextOutput& output, bool keep = true);

@@ -3,6 +3,7 @@
 // implementation per system (platform_posix.cpp, platform_win32.cpp).
 
 #include <cstdio>
+#include <string>
 
 // Makes the process safe to run wherever a build script starts it, before
 // any file is opened: a reader of standard output that leaves early, or a
@@ -24,14 +25,36 @@ enum class FileType { regular, directory, other };
 // again from its start; a directory is no input at all.
 FileType fileTypeOf(FILE* file);
 
-// Standard input as a binary stream of its own (closing it leaves the
-// process's standard input alone): nullptr on failure.
-FILE* openStandardInput();
+// Why a file could not be opened, as the system tells it: errno on POSIX;
+// on Windows the system's own error code (negative: a code of the C
+// runtime's that no system call gave).
+using SystemError = int;
 
-// A new scratch file for reading and writing, in the folder for temporary
-// files (TMPDIR where set and not empty), which is gone however the process
-// ends: nullptr when it cannot be created.
-FILE* createScratchFile();
+// Opens path with std::fopen in mode: nullptr on failure, with why in error.
+FILE* openFile(const char* path, const char* mode, SystemError& error);
+
+// Why an input that is a folder cannot be read.
+SystemError folderIsNoFile();
+
+// The system's own words for error, without a line end: strerror on POSIX,
+// FormatMessage on Windows.
+std::string describeSystemError(SystemError error);
+
+// Standard input as a binary stream of its own (closing it leaves the
+// process's standard input alone): nullptr on failure, with why in error.
+FILE* openStandardInput(SystemError& error);
+
+// The folder for temporary files: TMPDIR where set and not empty, else the
+// system's own.
+std::string scratchFolder();
+
+// A new scratch file for reading and writing, in scratchFolder(), which is
+// gone however the process ends: nullptr when it cannot be created, with
+// why in error.
+FILE* createScratchFile(SystemError& error);
+
+// Whether name has a folder in it: a '/', or on Windows '/' or '\'.
+bool namesAFolder(const char* name);
 
 // Waits until no other process holds file (open for appending) locked, then
 // holds it until it is closed. Where the file system has no locks, the run
@@ -39,23 +62,33 @@ FILE* createScratchFile();
 void lockForAppending(FILE* file);
 
 // Guards conv.c, open for appending and locked (or known to have no lock),
-// against an interruption of the run until releaseOutputGuard: POSIX's
+// against an interruption of the run until closeOutputFile: POSIX's
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT (each one that was not ignored when
 // the tool started), or on Windows Ctrl-C, Ctrl-Break and the console being
-// closed. An interruption cuts file back to the length it has now, so that
-// no statement is left cut in the middle (a file that has become shorter
-// meanwhile is left as it is), writes restoredText to standard error, or
+// closed. An interruption cuts file back to the length it has now (as
+// closeOutputFile does after a failed write), so that no statement is left
+// cut in the middle, writes restoredText to standard error, or
 // notRestoredText when file is no regular file or the cut failed, and ends
 // the process: on POSIX by that signal, on Windows with
 // STATUS_CONTROL_C_EXIT. Before this call an interruption ends the process
 // as the system does by default.
 void guardOutputFile(FILE* file, const char* restoredText, const char* notRestoredText);
 
-// Ends the guard of guardOutputFile, once all of conv.c has been written and
-// before it is closed: after closing, which releases the lock, a cut could
-// erase the text of another run. An interruption from now on ends the
-// process as the system does by default.
-void releaseOutputGuard();
+// What closeOutputFile left of conv.c.
+enum class OutputClosing {
+    kept,        // all that was written stays
+    cutBack,     // cut back to its length when guardOutputFile took it
+    notCutBack,  // to be cut back, but it is no regular file, or the cut failed
+};
+
+// Closes file, conv.c as guardOutputFile guards it, and ends the guard.
+// With keep (every write succeeded), and when closing succeeds too, what
+// was written stays. Otherwise conv.c is cut back to its length when it was
+// guarded (a file that has become shorter meanwhile is left as it is): the
+// cut of an interruption, made while the lock is still held, so that it can
+// never erase the text of another run. Sets closed to whether closing the
+// stream succeeded. A file that was never guarded cannot be cut back.
+OutputClosing closeOutputFile(FILE* file, bool keep, bool& closed);
 
 // Brackets each write of conv.c's buffer, so that an interruption handled
 // on a thread of its own (Windows) never cuts the file back while a write is

@@ -25,13 +25,6 @@ void openClosedStandardDescriptors() {
     }
 }
 
-// The folder for scratch files: TMPDIR where it is set and not empty.
-std::string temporaryFolder() {
-    const char* folder = std::getenv("TMPDIR");
-    if (folder != nullptr && *folder != '\0') return folder;
-    return P_tmpdir;
-}
-
 // The signals that interrupt a run from outside: Ctrl-C, a kill or a
 // build's timeout, a closed terminal, the quit key.
 const int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -60,7 +53,9 @@ sigset_t interruptionSignals() {
     return signals;
 }
 
-// Async-signal-safe: fstat and ftruncate on the descriptor.
+// Cuts conv.c back to its length when it was guarded: the one cut, of an
+// interruption and of a failed write. Async-signal-safe: fstat and
+// ftruncate on the guard's descriptor.
 bool cutOutputBack() {
     if (!outputGuard.regular) return false;
     struct stat status;
@@ -124,6 +119,38 @@ void installInterruptionHandlers() {
     }
 }
 
+// The guard is changed with the four interruptions held back, so that the
+// handler never sees it half changed: returns the mask to restore.
+sigset_t holdInterruptions() {
+    const sigset_t interruptions = interruptionSignals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &interruptions, &previous);
+    return previous;
+}
+
+void restoreSignalMask(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+
+// Points the guard at a descriptor of its own for conv.c, which outlives
+// the stream's: it holds the lock (flock belongs to the open file, which
+// both descriptors share) and the way to cut conv.c back, should closing
+// the stream fail. Returns it, or -1 when there is none.
+int keepOwnDescriptor() {
+    const int own = dup(outputGuard.descriptor);
+    if (own == -1) return -1;
+    const sigset_t previous = holdInterruptions();
+    outputGuard.descriptor = own;
+    restoreSignalMask(previous);
+    return own;
+}
+
+// From here an interruption ends the process as the system does by
+// default.
+void disarmOutputGuard() {
+    const sigset_t previous = holdInterruptions();
+    outputGuardArmed = 0;
+    restoreSignalMask(previous);
+}
+
 }  // namespace
 
 void prepareProcess() {
@@ -149,28 +176,58 @@ FileType fileTypeOf(FILE* file) {
     }
 }
 
-FILE* openStandardInput() {
+FILE* openFile(const char* path, const char* mode, SystemError& error) {
+    FILE* file = std::fopen(path, mode);
+    if (file == nullptr) error = errno;
+    return file;
+}
+
+SystemError folderIsNoFile() { return EISDIR; }
+
+std::string describeSystemError(SystemError error) { return std::strerror(error); }
+
+FILE* openStandardInput(SystemError& error) {
     // Opened anew, as any named file: a regular file is read from its
     // start whatever position the caller left standard input at.
     if (FILE* file = std::fopen("/dev/stdin", "rb")) return file;
     // Where that is not possible (a socket, no /dev/stdin), a copy of the
     // descriptor reads the same bytes.
     const int descriptor = dup(STDIN_FILENO);
-    if (descriptor == -1) return nullptr;
+    if (descriptor == -1) {
+        error = errno;
+        return nullptr;
+    }
     FILE* file = fdopen(descriptor, "rb");
-    if (file == nullptr) close(descriptor);
+    if (file == nullptr) {
+        error = errno;
+        close(descriptor);
+    }
     return file;
 }
 
-FILE* createScratchFile() {
-    std::string path = temporaryFolder() + "/tabelsmid-XXXXXX";
+std::string scratchFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder != nullptr && *folder != '\0') return folder;
+    return P_tmpdir;
+}
+
+FILE* createScratchFile(SystemError& error) {
+    std::string path = scratchFolder() + "/tabelsmid-XXXXXX";
     const int descriptor = mkstemp(&path[0]);
-    if (descriptor == -1) return nullptr;
+    if (descriptor == -1) {
+        error = errno;
+        return nullptr;
+    }
     unlink(path.c_str());  // the data stays until the descriptor is closed
     FILE* file = fdopen(descriptor, "w+b");
-    if (file == nullptr) close(descriptor);
+    if (file == nullptr) {
+        error = errno;
+        close(descriptor);
+    }
     return file;
 }
+
+bool namesAFolder(const char* name) { return std::strchr(name, '/') != nullptr; }
 
 void lockForAppending(FILE* file) {
     // Advisory: other programs still read conv.c; only appenders wait.
@@ -193,12 +250,22 @@ void guardOutputFile(FILE* file, const char* restoredText, const char* notRestor
     outputGuardArmed = 1;
 }
 
-void releaseOutputGuard() {
-    const sigset_t interruptions = interruptionSignals();
-    sigset_t previous;
-    sigprocmask(SIG_BLOCK, &interruptions, &previous);
-    outputGuardArmed = 0;
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+OutputClosing closeOutputFile(FILE* file, bool keep, bool& closed) {
+    const bool guarded = outputGuardArmed != 0;
+    if (!keep) {
+        const bool restored = guarded && cutOutputBack();
+        disarmOutputGuard();
+        closed = std::fclose(file) == 0;
+        return restored ? OutputClosing::cutBack : OutputClosing::notCutBack;
+    }
+    const int own = guarded ? keepOwnDescriptor() : -1;
+    if (own == -1) disarmOutputGuard();  // its descriptor goes with the stream
+    closed = std::fclose(file) == 0;
+    const bool restored = !closed && own != -1 && cutOutputBack();
+    disarmOutputGuard();
+    if (own != -1) close(own);  // the last descriptor: the lock is released
+    if (closed) return OutputClosing::kept;
+    return restored ? OutputClosing::cutBack : OutputClosing::notCutBack;
 }
 
 // The handler runs on the interrupted thread, the only one, so no write is

@@ -5,19 +5,17 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <string>
 
 namespace {
 
-// The folder for scratch files: TMPDIR where it is set and not empty, else
-// the system's own.
-std::string temporaryFolder() {
-    const char* folder = getenv("TMPDIR");
-    if (folder != nullptr && *folder != '\0') return folder;
-    char path[MAX_PATH + 1];
-    const DWORD length = GetTempPathA(sizeof path, path);
-    return length > 0 && length < sizeof path ? std::string(path, length) : std::string(".");
+// Why the C runtime's call that just failed did: the system's own code
+// behind it, or the runtime's errno, negative, when no system call failed.
+SystemError lastRuntimeError() {
+    return _doserrno != 0 ? static_cast<SystemError>(_doserrno) : -errno;
 }
 
 // What the handler of an interruption needs to know of conv.c. The handler
@@ -49,6 +47,8 @@ std::string withCrLf(const char* text) {
     return line;
 }
 
+// Cuts conv.c back to its length when it was guarded: the one cut, of an
+// interruption and of a failed write. Called with the critical section held.
 bool cutOutputBack() {
     if (!outputGuard.regular) return false;
     LARGE_INTEGER size;
@@ -85,6 +85,20 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     return TRUE;
 }
 
+// Points the guard at a handle of its own for conv.c, which outlives the
+// stream's: the file stays open, and its lock held, until the last handle
+// closes, and a failed close can still be cut back. Returns it, or nullptr
+// when there is none. Called with the critical section held.
+HANDLE keepOwnHandle() {
+    HANDLE own = nullptr;
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, outputGuard.handle, process, &own, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    outputGuard.handle = own;
+    return own;
+}
+
 }  // namespace
 
 void prepareProcess() {
@@ -111,12 +125,44 @@ FileType fileTypeOf(FILE* file) {
     }
 }
 
-FILE* openStandardInput() {
+FILE* openFile(const char* path, const char* mode, SystemError& error) {
+    _doserrno = 0;
+    errno = 0;
+    FILE* file = std::fopen(path, mode);
+    if (file == nullptr) error = lastRuntimeError();
+    return file;
+}
+
+// What Windows itself says when a folder is opened as a file.
+SystemError folderIsNoFile() { return ERROR_ACCESS_DENIED; }
+
+std::string describeSystemError(SystemError error) {
+    if (error < 0) return std::strerror(-error);
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string described = length > 0 ? std::string(text, length) : std::string();
+    LocalFree(text);
+    // The system's text ends in a line end, which the line has of its own.
+    while (!described.empty() && (described.back() == '\n' || described.back() == '\r'))
+        described.pop_back();
+    if (described.empty()) described = "Windows-fout " + std::to_string(error);
+    return described;
+}
+
+FILE* openStandardInput(SystemError& error) {
+    _doserrno = 0;
+    errno = 0;
     const int descriptor = _dup(_fileno(stdin));
-    if (descriptor == -1) return nullptr;
+    if (descriptor == -1) {
+        error = lastRuntimeError();
+        return nullptr;
+    }
     _setmode(descriptor, _O_BINARY);  // the tool does its own text mode
     FILE* file = _fdopen(descriptor, "rb");
     if (file == nullptr) {
+        error = lastRuntimeError();
         _close(descriptor);
         return nullptr;
     }
@@ -126,28 +172,48 @@ FILE* openStandardInput() {
     return file;
 }
 
-FILE* createScratchFile() {
-    const std::string folder = temporaryFolder();
+std::string scratchFolder() {
+    const char* folder = getenv("TMPDIR");
+    if (folder != nullptr && *folder != '\0') return folder;
     char path[MAX_PATH + 1];
-    if (GetTempFileNameA(folder.c_str(), "tsm", 0, path) == 0) return nullptr;
+    const DWORD length = GetTempPathA(sizeof path, path);
+    return length > 0 && length < sizeof path ? std::string(path, length) : std::string(".");
+}
+
+FILE* createScratchFile(SystemError& error) {
+    const std::string folder = scratchFolder();
+    char path[MAX_PATH + 1];
+    if (GetTempFileNameA(folder.c_str(), "tsm", 0, path) == 0) {
+        error = static_cast<SystemError>(GetLastError());
+        return nullptr;
+    }
     // Deleted by the system when the last handle closes, however the
     // process ends.
     const HANDLE handle =
         CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
+        error = static_cast<SystemError>(GetLastError());
         DeleteFileA(path);
         return nullptr;
     }
+    _doserrno = 0;
+    errno = 0;
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
     if (descriptor == -1) {
+        error = lastRuntimeError();
         CloseHandle(handle);
         return nullptr;
     }
     FILE* file = _fdopen(descriptor, "w+b");
-    if (file == nullptr) _close(descriptor);
+    if (file == nullptr) {
+        error = lastRuntimeError();
+        _close(descriptor);
+    }
     return file;
 }
+
+bool namesAFolder(const char* name) { return std::strpbrk(name, "/\\") != nullptr; }
 
 void lockForAppending(FILE* file) {
     // One byte far beyond any real size: runs of the tool exclude each
@@ -176,10 +242,21 @@ void guardOutputFile(FILE* file, const char* restoredText, const char* notRestor
     LeaveCriticalSection(&outputGuard.section);
 }
 
-void releaseOutputGuard() {
+OutputClosing closeOutputFile(FILE* file, bool keep, bool& closed) {
+    // Held throughout: an interruption's handler waits, and then finds the
+    // guard ended, or has already ended the process.
     EnterCriticalSection(&outputGuard.section);
+    const bool guarded = outputGuard.armed;
+    bool restored = !keep && guarded && cutOutputBack();
+    const HANDLE own = keep && guarded ? keepOwnHandle() : nullptr;
+    closed = std::fclose(file) == 0;
+    if (keep && !closed) restored = own != nullptr && cutOutputBack();
     outputGuard.armed = false;
+    outputGuard.handle = INVALID_HANDLE_VALUE;
+    if (own != nullptr) CloseHandle(own);  // the last handle: the lock is released
     LeaveCriticalSection(&outputGuard.section);
+    if (keep && closed) return OutputClosing::kept;
+    return restored ? OutputClosing::cutBack : OutputClosing::notCutBack;
 }
 
 bool beginOutputWrite() {

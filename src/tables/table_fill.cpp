@@ -28,6 +28,7 @@ struct FillState {
     bool signalGroupHeaderWritten;
     bool detectorHeaderWritten;
     long long errorCount;
+    bool writeFailed;
 };
 
 bool writeString(const OutputStream& output, const char* text) {
@@ -37,22 +38,20 @@ bool writeString(const OutputStream& output, const char* text) {
 // A header comment and what is said when it cannot be written.
 struct TableHeader {
     const char* comment;
-    MessageCode failureCode;
-    const char* failure;
+    Diagnostic (*failure)(const char* outputLabel);
 };
 
-const TableHeader kSignalGroupTableHeader = {
-    kSignalGroupHeader, MessageCode::signalGroupHeaderNotWritten,
-    "De header van signaalgroepen kan niet worden geschreven"};
-const TableHeader kDetectorTableHeader = {kDetectorHeader, MessageCode::detectorHeaderNotWritten,
-                                          "De header van detectoren kan niet worden geschreven"};
+const TableHeader kSignalGroupTableHeader = {kSignalGroupHeader,
+                                             signalGroupHeaderNotWrittenDiagnostic};
+const TableHeader kDetectorTableHeader = {kDetectorHeader, detectorHeaderNotWrittenDiagnostic};
 
 // Writes a header comment and, only when that succeeded, the rule under it;
 // a failure is reported and counted.
 void writeHeader(FillState& state, const TableHeader& header) {
     if (writeString(state.output, header.comment) && writeString(state.output, kHeaderRule)) return;
-    reportDiagnostic(sentenceDiagnostic(state.outputLabel, header.failureCode, header.failure));
+    reportDiagnostic(header.failure(state.outputLabel));
     ++state.errorCount;
+    state.writeFailed = true;
 }
 
 // Before every statement: its table's header comment, before the first
@@ -126,10 +125,9 @@ char* appendNumber(char* out, int value) {
 // ends) and counts one error.
 void writeOutputLine(FillState& state, const char* text, size_t length, size_t quotedLength) {
     if (writeText(state.output, text, length) != kWriteFailed) return;
-    reportDiagnostic(fileDiagnostic(state.outputLabel, MessageCode::statementNotWritten,
-                                    formatMessage("De regel '%.*s' kon niet worden geschreven",
-                                                  static_cast<int>(quotedLength), text)));
+    reportDiagnostic(lineNotWrittenDiagnostic(state.outputLabel, text, quotedLength));
     ++state.errorCount;
+    state.writeFailed = true;
 }
 
 // Composes "   <table>[<index>] = <value>" at out; returns its end.
@@ -196,7 +194,7 @@ PassResult writeTableFill(TextInput& input, const OutputStream& output, const ch
                           const char* outputLabel) {
     HeaderReader reader;
     initHeaderReader(reader, input, inputName);
-    FillState state{output, textOutputBehind(output), outputLabel, false, false, 0};
+    FillState state{output, textOutputBehind(output), outputLabel, false, false, 0, false};
     HeaderLine line;
     ReadStatus status;
     while ((status = readHeaderLine(reader, line)) == ReadStatus::ok) {
@@ -214,6 +212,43 @@ PassResult writeTableFill(TextInput& input, const OutputStream& output, const ch
     writeOutputLine(state, kClosingLine, closingLength, closingLength - kClosingLineEnds);
     const PassOutcome outcome =
         status == ReadStatus::end ? PassOutcome::passed : outcomeOfFailedRead(status);
-    return PassResult{outcome, state.errorCount,
-                      state.errorCount == 0 ? ConvFate::complete : ConvFate::incomplete};
+    ConvFate conv = state.errorCount == 0 ? ConvFate::complete : ConvFate::incomplete;
+    if (state.writeFailed) conv = ConvFate::writeFailed;
+    return PassResult{outcome, state.errorCount, conv};
+}
+
+PassResult finishTableFill(TextOutput& output, PassResult fill, const char* outputLabel) {
+    const TextOutputClosing closing = closeTextOutput(output, fill.conv != ConvFate::writeFailed);
+    // What was buffered reaches the disk only now: a full disk shows here.
+    if (!closing.writtenOut) {
+        reportDiagnostic(convNotWrittenWholeDiagnostic(outputLabel));
+        ++fill.count;
+    }
+    switch (closing.conv) {
+    case OutputClosing::kept: break;
+    case OutputClosing::cutBack: fill.conv = ConvFate::cutBack; break;
+    case OutputClosing::notCutBack: fill.conv = ConvFate::notCutBack; break;
+    }
+    return fill;
+}
+
+Diagnostic signalGroupHeaderNotWrittenDiagnostic(const char* outputLabel) {
+    return sentenceDiagnostic(outputLabel, 301,
+                              "De header van signaalgroepen kan niet worden geschreven");
+}
+
+Diagnostic detectorHeaderNotWrittenDiagnostic(const char* outputLabel) {
+    return sentenceDiagnostic(outputLabel, 302,
+                              "De header van detectoren kan niet worden geschreven");
+}
+
+Diagnostic lineNotWrittenDiagnostic(const char* outputLabel, const char* line, size_t length) {
+    return fileDiagnostic(outputLabel, 303,
+                          formatMessage("De regel '%.*s' kon niet worden geschreven",
+                                        static_cast<int>(length), line));
+}
+
+Diagnostic convNotWrittenWholeDiagnostic(const char* outputLabel) {
+    return fileDiagnostic(outputLabel, 304,
+                          "Het bestand conv.c kon niet volledig worden geschreven");
 }

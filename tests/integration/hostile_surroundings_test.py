@@ -24,15 +24,23 @@ Scenarios:
                  untouched, and appends whole once the lock is free (Linux)
   shared-pipe    standard output and standard error on one pipe: the usage
                  text comes before the line on standard error
+  size-limit     a limit on file sizes (ulimit -f) met at many points of
+                 conv.c, in its buffer's writes and at closing: conv.c is
+                 left complete or as it was, never torn
+  full-disk      conv.c on a small file system (tmpfs) that fills up, with
+                 conv.c there before or made by the run: cut back, or left
+                 empty; the next run appends cleanly (root and Linux only)
 
 POSIX only: elsewhere each scenario is skipped (exit 77), as are those that
 need Linux or a missing tool.
 """
 
 import argparse
+import errno
 import fcntl
 import os
 import pathlib
+import re
 import resource
 import shutil
 import signal
@@ -48,6 +56,7 @@ NOT_ALL_MESSAGES = b"Tabelsmid: de meldingen konden niet volledig worden geschre
 COPY_NOT_WRITTEN = b"De tijdelijke kopie van (standaardinvoer) kon niet worden geschreven.\n"
 PROLOGUE = b"void convFillTables(void)\r\n{\r\n"
 RESTORED = b"Tabelsmid: onderbroken; conv.c is teruggezet\n"
+CUT_BACK = b"Tabelsmid: conv.c kon niet volledig worden geschreven en is teruggezet\n"
 NOT_RESTORED = b"Tabelsmid: onderbroken; conv.c kon niet worden teruggezet\n"
 INTERRUPTIONS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT]
 OUTPUT_BUFFER = 65536  # conv.c's writer: conv.c grows by this much at a time
@@ -197,6 +206,10 @@ def piped_header(tool, scratch):
     require(result.returncode == 1, f"unwritable TMPDIR: status {result.returncode}")
     require(result.stdout == b"De tijdelijke kopie van (standaardinvoer) kon niet worden geschreven.\n",
             f"unwritable TMPDIR: {result.stdout!r}")
+    # Why, on standard error: the folder where the copy could not be made.
+    why = f"Tabelsmid: {closed}: {os.strerror(errno.EACCES)}\n".encode()
+    require(result.stderr == why + b"Tabelsmid: conv.c is niet gewijzigd\n",
+            f"unwritable TMPDIR: standard error {result.stderr!r}")
     require((workdir / "conv.c").read_bytes() == prologue, "unwritable TMPDIR: conv.c changed")
 
     small = scratch / "small"
@@ -236,6 +249,9 @@ def copy_fails_after_a_malformed_define(tool, scratch, tmpdir):
         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
     require(result.returncode == 1 and result.stdout.endswith(COPY_NOT_WRITTEN),
             f"copy over the size limit: status {result.returncode}, {result.stdout!r}")
+    # The copy was made, and a write to it failed: no reason to open it.
+    require(result.stderr == b"Tabelsmid: conv.c is niet gewijzigd\n",
+            f"copy over the size limit: standard error {result.stderr!r}")
     require((workdir / "conv.c").read_bytes() == PROLOGUE, "copy over the size limit: conv.c changed")
 
 
@@ -512,9 +528,118 @@ def shared_pipe(tool, scratch):
             f"on the shared pipe: {shared.stdout!r}")
 
 
+def require_cut_back(result, conv, before, what):
+    """A run whose write of conv.c failed: its messages say so, one for each
+    error of the status, and conv.c is what it was before the run."""
+    lines = result.stdout.splitlines()
+    require(lines and all(WRITE_FAILURE.match(line) for line in lines),
+            f"{what}: standard output {result.stdout[:300]!r}")
+    require(result.returncode == min(len(lines), 255),
+            f"{what}: status {result.returncode} for {len(lines)} messages")
+    require(result.stderr == CUT_BACK, f"{what}: standard error {result.stderr!r}")
+    left = conv.read_bytes() if conv.exists() else None
+    require(left == before, f"{what}: conv.c is {len(left or b'')} bytes, not the"
+                            f" {len(before)} it had before the run, ending {(left or b'')[-40:]!r}")
+
+
+WRITE_FAILURE = re.compile(rb"^(CONV\.C : De regel '.*' kon niet worden geschreven"
+                           rb"|CONV\.C : Het bestand conv\.c kon niet volledig worden geschreven"
+                           rb"|De header van (signaalgroepen|detectoren) kan niet worden geschreven)$")
+
+
+def size_limit(tool, scratch):
+    header = header_text(groups=900, detectors_per_group=10)  # some 260 KB of conv.c
+    expected = undisturbed_conv(tool, scratch, "kruisdef.h", header)
+    require(len(expected) > 3 * OUTPUT_BUFFER, "the conversion fits in too few buffers")
+    (scratch / "kruisdef.h").write_bytes(header)
+    # Within the first buffer, at its edges, within later ones, at the very end.
+    room_left = [0, 1, 100, OUTPUT_BUFFER - 1, OUTPUT_BUFFER, OUTPUT_BUFFER + 1,
+                 2 * OUTPUT_BUFFER + 4321, len(expected) - OUTPUT_BUFFER // 2,
+                 len(expected) - 1, len(expected)]
+    for number, room in enumerate(room_left):
+        for before in (PROLOGUE, b""):
+            workdir = scratch / f"limit-{number}-{len(before)}"
+            workdir.mkdir()
+            conv = workdir / "conv.c"
+            if before:
+                conv.write_bytes(before)
+            (workdir / "kruisdef.h").write_bytes(header)
+            limit = len(before) + room
+            result = subprocess.run(
+                [tool, "kruisdef.h", "CONV.C"], cwd=workdir, capture_output=True, timeout=300,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+            what = f"room for {room} of {len(expected)} bytes, conv.c of {len(before)} before"
+            if room >= len(expected):
+                require(result.returncode == 0 and conv.read_bytes() == before + expected,
+                        f"{what}: status {result.returncode}, conv.c not whole")
+            else:
+                require_cut_back(result, conv, before, what)
+    print(f"a limit on file sizes at {len(room_left)} points, with conv.c there or new:"
+          " conv.c complete or as it was")
+
+    # conv.c already near the limit, as in a long-lived build folder.
+    workdir = scratch / "near-the-limit"
+    workdir.mkdir()
+    near = b"p" * 1023900
+    (workdir / "conv.c").write_bytes(near)
+    (workdir / "small.h").write_bytes(header_text(groups=40))
+    result = subprocess.run(
+        [tool, "small.h", "CONV.C"], cwd=workdir, capture_output=True, timeout=300,
+        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1024000, 1024000)))
+    require_cut_back(result, workdir / "conv.c", near, "conv.c of 1023900 bytes, ulimit -f 1000")
+
+
+def full_disk(tool, scratch):
+    if not sys.platform.startswith("linux"):
+        raise Skipped("a small tmpfs to fill exists only on Linux")
+    if os.geteuid() != 0:
+        raise Skipped("mounting a small tmpfs needs root")
+    header = header_text(groups=900, detectors_per_group=10)
+    expected = undisturbed_conv(tool, scratch, "kruisdef.h", header)
+    small = scratch / "small"
+    if not mount_small_tmpfs(small, "2m"):
+        raise Skipped("mount -t tmpfs failed")
+    try:
+        (small / "kruisdef.h").write_bytes(header)
+        for room in (0, 4096, 3 * OUTPUT_BUFFER):
+            for before in (PROLOGUE, b""):
+                conv = small / "conv.c"
+                if before:
+                    conv.write_bytes(before)
+                filler = fill_file_system(small, room)
+                result = run_tool(tool, small, ["kruisdef.h", "CONV.C"])
+                what = f"{room} bytes free of a 2 MiB tmpfs, conv.c of {len(before)} before"
+                require_cut_back(result, conv, before, what)
+                # With room again, the next run appends to what was there.
+                filler.unlink()
+                result = run_tool(tool, small, ["kruisdef.h", "CONV.C"])
+                require(result.returncode == 0 and conv.read_bytes() == before + expected,
+                        f"{what}: the next run, with room, left conv.c"
+                        f" {'whole' if conv.read_bytes() == before + expected else 'torn'}")
+                conv.unlink()
+        print("a full tmpfs at 3 points, with conv.c there or new: conv.c as it was, and whole"
+              " after the next run")
+    finally:
+        subprocess.run(["umount", str(small)])
+
+
+def fill_file_system(folder, room):
+    """Fills the file system of folder up to room bytes: returns the filler."""
+    filler = folder / "filler"
+    with open(filler, "wb") as out:
+        chunk = b"f" * 4096
+        while os.statvfs(folder).f_bavail * os.statvfs(folder).f_frsize > room:
+            try:
+                out.write(chunk)
+                out.flush()
+            except OSError:
+                break
+    return filler
+
+
 SCENARIOS = {"early-reader": early_reader, "concurrent": concurrent,
              "piped-header": piped_header, "interrupted": interrupted, "held-lock": held_lock,
-             "shared-pipe": shared_pipe}
+             "shared-pipe": shared_pipe, "size-limit": size_limit, "full-disk": full_disk}
 
 
 def main():

@@ -12,7 +12,7 @@ struct CommandLineCase {
     RunMode mode;
     std::string inputPath;  // empty when there is none
     std::string outputLabel;
-    std::string ignored;  // the first argument ignored
+    std::vector<std::string> ignored;
     MessageForm form;
 };
 
@@ -21,40 +21,59 @@ const RunMode CHECK = RunMode::check;
 const RunMode USAGE = RunMode::usageError;
 const MessageForm CLASSIC = MessageForm::classic;
 const MessageForm GNU = MessageForm::gnu;
+const MessageForm MSVC = MessageForm::msvc;
 
 const CommandLineCase kCases[] = {
     // The calls that build scripts have always made.
-    {{"kruisdef.h", "CONV.C"}, CONVERT, "kruisdef.h", "CONV.C", "", CLASSIC},
-    {{"kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", "", CLASSIC},
-    {{"kruisdef.h", "CONV.C", "extra", "more"}, CONVERT, "kruisdef.h", "CONV.C", "extra", CLASSIC},
-    {{"kruisdef.h", "--bogus"}, CONVERT, "kruisdef.h", "--bogus", "", CLASSIC},
+    {{"kruisdef.h", "CONV.C"}, CONVERT, "kruisdef.h", "CONV.C", {}, CLASSIC},
+    {{"kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", {}, CLASSIC},
+    {{"kruisdef.h", "CONV.C", "extra", "more"},
+     CONVERT,
+     "kruisdef.h",
+     "CONV.C",
+     {"extra", "more"},
+     CLASSIC},
+    {{"kruisdef.h", "--bogus"}, CONVERT, "kruisdef.h", "--bogus", {}, CLASSIC},
     // Options before the input.
-    {{"--check", "kruisdef.h", "X"}, CHECK, "kruisdef.h", "X", "", CLASSIC},
-    {{"--strict", "kruisdef.h"}, RunMode::strict, "kruisdef.h", "conv.c", "", CLASSIC},
-    {{"-"}, CONVERT, "-", "conv.c", "", CLASSIC},
-    {{"--check", "-"}, CHECK, "-", "conv.c", "", CLASSIC},
-    {{"--", "-odd.h", "X"}, CONVERT, "-odd.h", "X", "", CLASSIC},
-    {{"--", "--help"}, CONVERT, "--help", "conv.c", "", CLASSIC},
-    {{"--format=gnu", "kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", "", GNU},
-    {{"--format", "msvc", "--format=gnu", "kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", "", GNU},
-    // A known option among the two arguments after the input is that option.
-    {{"kruisdef.h", "--check"}, CHECK, "kruisdef.h", "conv.c", "", CLASSIC},
-    {{"kruisdef.h", "X", "--check"}, CHECK, "kruisdef.h", "X", "", CLASSIC},
-    {{"kruisdef.h", "X", "Y", "--check"}, CONVERT, "kruisdef.h", "X", "Y", CLASSIC},
-    {{"kruisdef.h", "--format", "gnu", "X"}, CONVERT, "kruisdef.h", "conv.c", "X", GNU},
-    {{"kruisdef.h", "--help"}, RunMode::help, "", "conv.c", "", CLASSIC},
-    {{"--", "kruisdef.h", "--check"}, CONVERT, "kruisdef.h", "--check", "", CLASSIC},
+    {{"--check", "kruisdef.h", "X"}, CHECK, "kruisdef.h", "X", {}, CLASSIC},
+    {{"--strict", "kruisdef.h"}, RunMode::strict, "kruisdef.h", "conv.c", {}, CLASSIC},
+    {{"-"}, CONVERT, "-", "conv.c", {}, CLASSIC},
+    {{"--check", "-"}, CHECK, "-", "conv.c", {}, CLASSIC},
+    {{"--", "-odd.h", "X"}, CONVERT, "-odd.h", "X", {}, CLASSIC},
+    {{"--", "--help"}, CONVERT, "--help", "conv.c", {}, CLASSIC},
+    {{"--format=gnu", "kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", {}, GNU},
+    {{"--format", "msvc", "--format=gnu", "kruisdef.h"}, CONVERT, "kruisdef.h", "conv.c", {}, GNU},
+    // After the input, a known option is that option wherever it stands.
+    {{"kruisdef.h", "--check"}, CHECK, "kruisdef.h", "conv.c", {}, CLASSIC},
+    {{"kruisdef.h", "X", "--check"}, CHECK, "kruisdef.h", "X", {}, CLASSIC},
+    {{"kruisdef.h", "X", "Y", "--check"}, CHECK, "kruisdef.h", "X", {"Y"}, CLASSIC},
+    {{"kruisdef.h", "X", "Y", "Z", "--strict"},
+     RunMode::strict,
+     "kruisdef.h",
+     "X",
+     {"Y", "Z"},
+     CLASSIC},
+    {{"kruisdef.h", "X", "--bogus"}, CONVERT, "kruisdef.h", "X", {"--bogus"}, CLASSIC},
+    {{"kruisdef.h", "--format", "gnu", "X"}, CONVERT, "kruisdef.h", "X", {}, GNU},
+    {{"kruisdef.h", "--format", "gnu"}, CONVERT, "kruisdef.h", "conv.c", {}, GNU},
+    {{"kruisdef.h", "X", "--format", "gnu"}, CONVERT, "kruisdef.h", "X", {}, GNU},
+    {{"kruisdef.h", "X", "Y", "--format", "msvc"}, CONVERT, "kruisdef.h", "X", {"Y"}, MSVC},
+    {{"kruisdef.h", "--help"}, RunMode::help, "", "conv.c", {}, CLASSIC},
+    {{"kruisdef.h", "X", "Y", "--version"}, RunMode::version, "", "X", {"Y"}, CLASSIC},
+    // Nothing after "--" and the input is an option.
+    {{"--", "kruisdef.h", "--check"}, CONVERT, "kruisdef.h", "--check", {}, CLASSIC},
+    {{"--", "kruisdef.h", "X", "--check"}, CONVERT, "kruisdef.h", "X", {"--check"}, CLASSIC},
     // --help and --version win, the first of them.
-    {{"-h"}, RunMode::help, "", "conv.c", "", CLASSIC},
-    {{"--bogus", "--help", "kruisdef.h"}, RunMode::help, "", "conv.c", "", CLASSIC},
-    {{"--check", "--strict", "--version"}, RunMode::version, "", "conv.c", "", CLASSIC},
+    {{"-h"}, RunMode::help, "", "conv.c", {}, CLASSIC},
+    {{"--bogus", "--help", "kruisdef.h"}, RunMode::help, "", "conv.c", {}, CLASSIC},
+    {{"--check", "--strict", "--version"}, RunMode::version, "", "conv.c", {}, CLASSIC},
     // Calls that make no call.
-    {{"--bogus", "kruisdef.h"}, USAGE, "", "conv.c", "", CLASSIC},
-    {{"--check", "--strict", "kruisdef.h"}, USAGE, "", "conv.c", "", CLASSIC},
-    {{"--check"}, USAGE, "", "conv.c", "", CLASSIC},
-    {{"--"}, USAGE, "", "conv.c", "", CLASSIC},
-    {{"--format=xml", "kruisdef.h"}, USAGE, "", "conv.c", "", CLASSIC},
-    {{"kruisdef.h", "--format"}, USAGE, "", "conv.c", "", CLASSIC},
+    {{"--bogus", "kruisdef.h"}, USAGE, "", "conv.c", {}, CLASSIC},
+    {{"--check", "--strict", "kruisdef.h"}, USAGE, "", "conv.c", {}, CLASSIC},
+    {{"--check"}, USAGE, "", "conv.c", {}, CLASSIC},
+    {{"--"}, USAGE, "", "conv.c", {}, CLASSIC},
+    {{"--format=xml", "kruisdef.h"}, USAGE, "", "conv.c", {}, CLASSIC},
+    {{"kruisdef.h", "--format"}, USAGE, "", "conv.c", {}, CLASSIC},
 };
 
 CommandLine parse(const std::vector<std::string>& arguments) {
@@ -73,7 +92,8 @@ TEST(CommandLine, TellsOptionsInputAndLabelApart) {
         EXPECT_EQ(parsed.mode, c.mode);
         EXPECT_EQ(parsed.inputPath ? parsed.inputPath : "", c.inputPath);
         EXPECT_EQ(parsed.outputLabel, c.outputLabel);
-        EXPECT_EQ(parsed.firstIgnored ? parsed.firstIgnored : "", c.ignored);
+        EXPECT_EQ(std::vector<std::string>(parsed.ignored.begin(), parsed.ignored.end()),
+                  c.ignored);
         if (c.mode != USAGE) {
             EXPECT_EQ(parsed.messageForm, c.form);
         }

@@ -6,11 +6,16 @@
 #include "io/text_input.h"
 #include "io/text_output.h"
 #include "memory_streams.h"
+#include "scratch_folder.h"
+#include "tables/table_fill.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -41,7 +46,7 @@ TEST(FileFailures, WriteOfConvCThatFailsIsReportedAtTheFlush) {
     initTextOutput(output, openCookie(behaviour));
     const OutputStream stream = textOutputStream(output);
     EXPECT_EQ(writeText(stream, "x\n", 2), 2);  // still in the buffer
-    EXPECT_EQ(closeTextOutput(output), -1);
+    EXPECT_FALSE(closeTextOutput(output).writtenOut);
 }
 
 TEST(FileFailures, CloseOfConvCThatFailsAloneIsReported) {
@@ -50,7 +55,61 @@ TEST(FileFailures, CloseOfConvCThatFailsAloneIsReported) {
     initTextOutput(output, openCookie(behaviour));
     const OutputStream stream = textOutputStream(output);
     EXPECT_EQ(writeText(stream, "x\n", 2), 2);
-    EXPECT_EQ(closeTextOutput(output), -1);
+    EXPECT_FALSE(closeTextOutput(output).writtenOut);
+}
+
+// Limits the size of the files that the test process writes, as `ulimit -f`
+// does, for as long as it lives; a write beyond it fails (EFBIG) instead of
+// ending the process with SIGXFSZ.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit previous_;
+    void (*previousHandler_)(int);
+};
+
+using ConvCOverALimit = ScratchFolder;
+
+// Every statement still fits in the buffer: only writing it out at closing
+// meets the limit, which lets part of it through. That part is cut off
+// again, under the lock, and the failure is said as it always was.
+TEST_F(ConvCOverALimit, WritingOutAtClosingThatFailsCutsConvCBack) {
+    const std::string path = pathOf("conv.c");
+    const std::string prologue = "void convFillTables(void)\r\n{\r\n";
+    writeFile(path, prologue);
+    SystemError error = 0;
+    FILE* file = openOutputFile(path.c_str(), error);
+    ASSERT_NE(file, nullptr);
+    std::unique_ptr<TextOutput> output(new TextOutput);
+    initTextOutput(*output, file);
+    MemoryInput input("#define SG01 1\n#define SG01_1 2\n");
+    MessageCapture messages;
+    const PassResult fill =
+        writeTableFill(input.text, textOutputStream(*output), "kruisdef.h", "CONV.C");
+    ASSERT_EQ(fill.conv, ConvFate::complete);
+    PassResult result{};
+    {
+        FileSizeLimit limit(prologue.size() + 40);
+        result = finishTableFill(*output, fill, "CONV.C");
+    }
+    EXPECT_EQ(messages.take(), "CONV.C : Het bestand conv.c kon niet volledig worden geschreven\n");
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(result.conv, ConvFate::cutBack);
+    EXPECT_EQ(readFile(path), prologue);
 }
 
 // A header in a pipe, whose writing end is closed once it holds bytes.

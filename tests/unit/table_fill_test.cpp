@@ -1,11 +1,14 @@
 #include "tables/table_fill.h"
 
+#include "io/files.h"
 #include "io/text_output.h"
 #include "memory_streams.h"
+#include "scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -31,7 +34,10 @@ FillRun fill(const std::string& bytes, std::set<int> failing = {}) {
     const PassResult result =
         writeTableFill(input.text, run.output.stream(), "kruisdef.h", "CONV.C");
     EXPECT_EQ(result.outcome, PassOutcome::passed);
-    EXPECT_EQ(result.conv, result.count == 0 ? ConvFate::complete : ConvFate::incomplete);
+    const ConvFate expected = !run.output.failing.empty() ? ConvFate::writeFailed
+                              : result.count == 0         ? ConvFate::complete
+                                                          : ConvFate::incomplete;
+    EXPECT_EQ(result.conv, expected);
     run.errorCount = result.count;
     run.messages = messages.take();
     return run;
@@ -115,28 +121,100 @@ struct WriteFailureCase {
     size_t attempts;
 };
 
+const WriteFailureCase kWriteFailures[] = {
+    {{1}, 1, "De header van signaalgroepen kan niet worden geschreven\n", 7},
+    {{2}, 1, "De header van signaalgroepen kan niet worden geschreven\n", 8},
+    {{3}, 1, "CONV.C : De regel '   convSGItoSGN[1] = 1' kon niet worden geschreven\n", 8},
+    {{4}, 1, "De header van detectoren kan niet worden geschreven\n", 7},
+    {{5}, 1, "De header van detectoren kan niet worden geschreven\n", 8},
+    {{6}, 1, "CONV.C : De regel '   convDTItoSGN[2] = 1' kon niet worden geschreven\n", 8},
+    {{7}, 1, "CONV.C : De regel '   convDTItoDTN[2] = 1' kon niet worden geschreven\n", 8},
+    {{6, 7},
+     2,
+     "CONV.C : De regel '   convDTItoSGN[2] = 1' kon niet worden geschreven\n"
+     "CONV.C : De regel '   convDTItoDTN[2] = 1' kon niet worden geschreven\n",
+     8},
+    {{8}, 1, "CONV.C : De regel '" + kClosingBody + "' kon niet worden geschreven\n", 8},
+};
+
 TEST(TableFill, EachFailedWriteHasItsOwnMessageAndCount) {
-    const WriteFailureCase cases[] = {
-        {{1}, 1, "De header van signaalgroepen kan niet worden geschreven\n", 7},
-        {{2}, 1, "De header van signaalgroepen kan niet worden geschreven\n", 8},
-        {{3}, 1, "CONV.C : De regel '   convSGItoSGN[1] = 1' kon niet worden geschreven\n", 8},
-        {{4}, 1, "De header van detectoren kan niet worden geschreven\n", 7},
-        {{5}, 1, "De header van detectoren kan niet worden geschreven\n", 8},
-        {{6}, 1, "CONV.C : De regel '   convDTItoSGN[2] = 1' kon niet worden geschreven\n", 8},
-        {{7}, 1, "CONV.C : De regel '   convDTItoDTN[2] = 1' kon niet worden geschreven\n", 8},
-        {{6, 7},
-         2,
-         "CONV.C : De regel '   convDTItoSGN[2] = 1' kon niet worden geschreven\n"
-         "CONV.C : De regel '   convDTItoDTN[2] = 1' kon niet worden geschreven\n",
-         8},
-        {{8}, 1, "CONV.C : De regel '" + kClosingBody + "' kon niet worden geschreven\n", 8},
-    };
-    for (const WriteFailureCase& c : cases) {
+    for (const WriteFailureCase& c : kWriteFailures) {
         SCOPED_TRACE("failing write " + std::to_string(*c.failing.begin()));
         const FillRun run = fill(kBothKinds, c.failing);
         EXPECT_EQ(run.errorCount, c.errorCount);
         EXPECT_EQ(run.messages, c.messages);
         EXPECT_EQ(run.output.writes.size(), c.attempts);
+    }
+}
+
+// conv.c's own writer, whose k-th write through the stream fails halfway,
+// as a write on a full disk does: half the text reaches the buffer.
+struct WriterFailingAt {
+    OutputStream target;
+    int failAt;
+    int writes = 0;
+
+    OutputStream stream() { return OutputStream{this, write}; }
+
+    static long write(void* context, const char* text, size_t length) {
+        WriterFailingAt& self = *static_cast<WriterFailingAt*>(context);
+        if (++self.writes != self.failAt) return writeText(self.target, text, length);
+        writeText(self.target, text, length / 2);
+        return kWriteFailed;
+    }
+};
+
+std::string withCrLf(const std::string& text) {
+    std::string stored;
+    for (char c : text) {
+        if (c == '\n') stored += '\r';
+        stored += c;
+    }
+    return stored;
+}
+
+using TableFillIntoConvC = ScratchFolder;
+
+// All or nothing: whichever write fails, conv.c ends as it was before the
+// run (empty when the run created it), with the messages and count of that
+// failure; when none fails, it holds the whole conversion.
+TEST_F(TableFillIntoConvC, WriteFailingAtAnyPointLeavesConvCCompleteOrAsItWas) {
+    const std::string whole = withCrLf(fill(kBothKinds).output.text);
+    const std::string prologue = "void convFillTables(void)\r\n{\r\n";
+    for (const bool existed : {true, false}) {
+        for (int k = 0; k <= 9; ++k) {  // the run makes 8 writes: 0 and 9 never fail
+            SCOPED_TRACE((existed ? "conv.c with its prologue, write " : "no conv.c, write ") +
+                         std::to_string(k));
+            const std::string name = (existed ? "kept-" : "new-") + std::to_string(k) + ".c";
+            const std::string path = pathOf(name.c_str());
+            const std::string before = existed ? prologue : "";
+            if (existed) writeFile(path, before);
+            SystemError error = 0;
+            FILE* file = openOutputFile(path.c_str(), error);
+            ASSERT_NE(file, nullptr);
+            std::unique_ptr<TextOutput> output(new TextOutput);
+            initTextOutput(*output, file);
+            WriterFailingAt writer{textOutputStream(*output), k};
+            MemoryInput input(kBothKinds);
+            MessageCapture messages;
+            const PassResult fill =
+                writeTableFill(input.text, writer.stream(), "kruisdef.h", "CONV.C");
+            const PassResult result = finishTableFill(*output, fill, "CONV.C");
+            const WriteFailureCase* failure = nullptr;
+            for (const WriteFailureCase& c : kWriteFailures)
+                if (c.failing == std::set<int>{k}) failure = &c;
+            if (failure == nullptr) {
+                EXPECT_EQ(result.count, 0);
+                EXPECT_EQ(result.conv, ConvFate::complete);
+                EXPECT_EQ(messages.take(), "");
+                EXPECT_EQ(readFile(path), before + whole);
+            } else {
+                EXPECT_EQ(result.count, failure->errorCount);
+                EXPECT_EQ(result.conv, ConvFate::cutBack);
+                EXPECT_EQ(messages.take(), failure->messages);
+                EXPECT_EQ(readFile(path), before);
+            }
+        }
     }
 }
 

@@ -1,50 +1,18 @@
 #include "io/text_output.h"
 
+#include "scratch_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readFile(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    std::string bytes;
-    char buffer[512];
-    size_t count;
-    while (file != nullptr && (count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, count);
-    if (file != nullptr) std::fclose(file);
-    return bytes;
-}
-
-// A folder of its own under the system's temporary folder for each test,
-// removed with all it holds when the test ends, passed or failed.
-class TextOutputFile : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        for (int attempt = 0; scratch_.empty(); ++attempt) {
-            const fs::path candidate =
-                fs::temp_directory_path() /
-                ("tabelsmid-text-output-" + std::to_string(stamp) + "-" + std::to_string(attempt));
-            if (fs::create_directory(candidate)) scratch_ = candidate;
-        }
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(scratch_, ignored);
-    }
-
-    fs::path scratch_;
-};
+using TextOutputFile = ScratchFolder;
 
 TEST_F(TextOutputFile, StoresEveryLineFeedAsCrLfAcrossBufferBoundaries) {
-    const std::string path = (scratch_ / "conv.c").string();
+    const std::string path = pathOf("conv.c");
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     TextOutput output;
@@ -57,7 +25,9 @@ TEST_F(TextOutputFile, StoresEveryLineFeedAsCrLfAcrossBufferBoundaries) {
         expected += "\r\n\r\n   x[" + std::to_string(i) + "];\r\n";
     }
     EXPECT_EQ(readFile(path).size() % kTextOutputBufferSize, 0u);  // whole buffers so far
-    EXPECT_EQ(closeTextOutput(output), 0);
+    const TextOutputClosing closing = closeTextOutput(output);
+    EXPECT_TRUE(closing.writtenOut);
+    EXPECT_EQ(closing.conv, OutputClosing::kept);
     EXPECT_EQ(readFile(path), expected);
 }
 
@@ -73,7 +43,7 @@ TEST(TextOutput, FullDiskShowsAtTheWriteThatFillsTheBufferOrElseAtClosing) {
     const std::string large(kTextOutputBufferSize, 'y');
     EXPECT_EQ(writeText(stream, large.data(), large.size()), -1);
     EXPECT_GT(writeText(stream, small.data(), small.size()), 0);
-    EXPECT_EQ(closeTextOutput(output), -1);
+    EXPECT_FALSE(closeTextOutput(output).writtenOut);
 }
 
 }  // namespace
