@@ -58,41 +58,63 @@ RememberedName* findName(const Reading& r, const char* name, std::size_t length)
     return nullptr;
 }
 
-// Remembers what the header made of the name of length bytes at text (as
-// written), for the conditions that use it. A name that cannot be kept
-// stays unknown: up to the build, so undecided wherever a condition uses it.
-void rememberName(Reading& r, const char* text, std::size_t length, NameFacts facts) {
+// Remembers what the header (or a build option: line 0) made of the name of
+// length bytes at text (as written), for the conditions that use it. A name
+// that cannot be kept stays unknown: up to the build, so undecided wherever
+// a condition uses it.
+void rememberName(Reading& r, const char* text, std::size_t length, NameFacts facts,
+                  long long line, long long number) {
+    NameState& names = r.names;
     char room[kRememberedNameLength];
     const char* name = nullptr;
     std::size_t nameLength = 0;
-    if (!spellName(r, text, length, room, name, nameLength)) return;
-    NameState& names = r.names;
+    if (!spellName(r, text, length, room, name, nameLength)) {
+        names.lost = true;
+        return;
+    }
     if (!names.slots) {
         // Only the lengths need to start at zero (a free slot).
         names.slots.reset(new RememberedName[kRememberedNames]);
         for (std::size_t slot = 0; slot < kRememberedNames; ++slot) names.slots[slot].length = 0;
     }
     RememberedName* entry = findName(r, name, nameLength);
-    if (entry == nullptr) return;
+    // A nearly full table would make every search long: past three
+    // quarters, new names are not kept (and stay up to the build).
+    if (entry == nullptr || (entry->length == 0 && names.used >= kRememberedNames / 4 * 3)) {
+        names.lost = true;
+        return;
+    }
     if (entry->length == 0) {
-        // A nearly full table would make every search long: past three
-        // quarters, new names are not kept (and stay up to the build).
-        if (names.used >= kRememberedNames / 4 * 3) return;
         ++names.used;
         std::memcpy(entry->text, name, nameLength);
         entry->length = static_cast<std::uint8_t>(nameLength);
     }
     entry->facts = facts;
+    entry->line = line;
+    entry->number = number;
+}
+
+
+// What a name is that the header and the build options never defined: up
+// to the build beside the conversion; undefined for the compiler with the
+// options given, unless a name was lost (then it may have been that one).
+NameFacts neverDefined(const Reading& r) {
+    if (r.mode == ReadingMode::check) return NameFacts{NameKnowledge::unknown, 0};
+    return NameFacts{r.names.lost ? NameKnowledge::undecided : NameKnowledge::undefined, 0};
 }
 
 NameFacts lookUpName(void* context, const char* text, std::size_t length) {
     Reading& r = *static_cast<Reading*>(context);
     SpellingKey key{};
     if (spellingKeyOf(text, length, key)) {
+        // The table holds every grammar spelling: none is ever lost.
         const SpellingState* state = findSpellingState(*r.spellings, key);
-        if (state == nullptr) return NameFacts{NameKnowledge::unknown, 0};
+        const NameFacts never{r.mode == ReadingMode::check ? NameKnowledge::unknown
+                                                           : NameKnowledge::undefined,
+                              0};
+        if (state == nullptr) return never;
         switch (state->compilerState) {
-        case CompilerState::none: return NameFacts{NameKnowledge::unknown, 0};
+        case CompilerState::none: return never;
         case CompilerState::undefined: return NameFacts{NameKnowledge::undefined, 0};
         case CompilerState::undecided: return NameFacts{NameKnowledge::undecided, 0};
         case CompilerState::defined: break;
@@ -105,9 +127,11 @@ NameFacts lookUpName(void* context, const char* text, std::size_t length) {
     const char* name = nullptr;
     std::size_t nameLength = 0;
     if (!spellName(r, text, length, room, name, nameLength))
-        return NameFacts{NameKnowledge::unknown, 0};
+        return NameFacts{r.mode == ReadingMode::check ? NameKnowledge::unknown
+                                                      : NameKnowledge::undecided,
+                         0};
     const RememberedName* entry = findName(r, name, nameLength);
-    if (entry == nullptr || entry->length == 0) return NameFacts{NameKnowledge::unknown, 0};
+    if (entry == nullptr || entry->length == 0) return neverDefined(r);
     return entry->facts;
 }
 
@@ -368,6 +392,26 @@ void takeCondition(Conditional& c, ConditionValue value, RegionAt parent) {
     }
 }
 
+// Where the compiler reads the header with the build options given, a
+// condition that this reading cannot decide is a finding: what the compiler
+// makes of the header is then not known.
+void noteUndecidable(Reading& r, long long line, const char* what) {
+    if (r.mode == ReadingMode::preprocess) noteOtherwise(r, line, what, std::strlen(what));
+}
+
+ConditionValue decideCondition(Reading& r, DirectiveKind kind) {
+    const ConditionValue value = conditionOfBody(r, kind);
+    if (value == ConditionValue::undecided) {
+        char directive[kDirectiveSpelled];
+        spellDirective(r, directive);
+        char what[kDirectiveSpelled + 20];
+        std::memcpy(what, "de voorwaarde van ", 18);
+        std::memcpy(what + 18, directive, std::strlen(directive) + 1);
+        noteUndecidable(r, r.directive.line, what);
+    }
+    return value;
+}
+
 void openConditional(Reading& r, DirectiveKind kind) {
     ConditionalState& conditionals = r.conditionals;
     const RegionAt parent = currentRegion(r);
@@ -381,6 +425,7 @@ void openConditional(Reading& r, DirectiveKind kind) {
             const bool skipped = parent.region == Region::skipped;
             conditionals.excessRegion = skipped ? Region::skipped : Region::undecided;
             conditionals.excessRegionLine = skipped ? parent.line : r.directive.line;
+            if (!skipped) noteUndecidable(r, r.directive.line, "meer dan 256 geneste voorwaarden");
         }
         return;
     }
@@ -391,10 +436,10 @@ void openConditional(Reading& r, DirectiveKind kind) {
         c.parentSkipped = true;
         c.region = Region::skipped;
         c.regionLine = parent.line;
-    } else if (startsIncludeGuard(r, kind, c)) {
+    } else if (r.mode == ReadingMode::check && startsIncludeGuard(r, kind, c)) {
         takeCondition(c, ConditionValue::isTrue, parent);
     } else {
-        takeCondition(c, conditionOfBody(r, kind), parent);
+        takeCondition(c, decideCondition(r, kind), parent);
     }
     conditionals.stack[conditionals.depth++] = c;
 }
@@ -435,7 +480,7 @@ void nextBranch(Reading& r, DirectiveKind kind) {
         return;
     }
     const ConditionValue value =
-        kind == DirectiveKind::elseBranch ? ConditionValue::isTrue : conditionOfBody(r, kind);
+        kind == DirectiveKind::elseBranch ? ConditionValue::isTrue : decideCondition(r, kind);
     if (value == ConditionValue::isFalse) {
         c.region = Region::skipped;
         c.regionLine = r.directive.line;
@@ -470,14 +515,13 @@ void closeConditional(Reading& r) {
         --conditionals.depth;
 }
 
-// Records what the compiler makes of a #define of an SG name: its final
-// state in the table, when the name is one of the grammar's forms.
-void recordSpellingDefine(Reading& r, const char* name, std::size_t length, const ReadValue& value,
-                          bool functionLike, Region region) {
-    SpellingKey key{};
-    if (!spellingKeyOf(name, length, key)) return;
+// Records what the compiler makes of a #define of a grammar spelling: its
+// state in the table.
+void recordSpellingDefine(Reading& r, const SpellingKey& key, const ReadValue& value,
+                          bool functionLike, Region region, long long line, long long number) {
     SpellingState& state = spellingState(*r.spellings, key);
-    state.compilerLine = r.directive.line;
+    state.compilerLine = line;
+    state.compilerDirective = number;
     if (region == Region::undecided) {
         state.compilerState = CompilerState::undecided;
         return;
@@ -494,16 +538,28 @@ void recordSpellingDefine(Reading& r, const char* name, std::size_t length, cons
 }
 
 // Remembers, for the conditions that use it, what a #define made of a name
-// other than an SG name: an integer constant without a suffix (a number a
+// of no grammar spelling: an integer constant without a suffix (a number a
 // condition can use), or something else.
 void rememberDefine(Reading& r, Region region, const char* name, std::size_t length,
-                    bool plainInteger, long long number) {
+                    bool plainInteger, long long number, long long line, long long directive) {
     NameFacts facts{NameKnowledge::definedOther, 0};
     if (region == Region::undecided)
         facts.knowledge = NameKnowledge::undecided;
     else if (plainInteger)
         facts = NameFacts{NameKnowledge::constant, number};
-    rememberName(r, name, length, facts);
+    rememberName(r, name, length, facts, line, directive);
+}
+
+// A #define of name (length characters) as value, or -D: in the table when
+// it is a grammar spelling, else remembered.
+void defineName(Reading& r, const char* name, std::size_t length, const ReadValue& value,
+                bool functionLike, Region region, long long line, long long number) {
+    SpellingKey key{};
+    if (spellingKeyOf(name, length, key))
+        recordSpellingDefine(r, key, value, functionLike, region, line, number);
+    else if (length > 0)
+        rememberDefine(r, region, name, length, !functionLike && value.isInteger && !value.hasSuffix,
+                       value.number, line, number);
 }
 
 void finishDefine(Reading& r, Region region) {
@@ -525,11 +581,7 @@ void finishDefine(Reading& r, Region region) {
     if (region == Region::skipped) return;
     // Pasting can make any name, _Pragma among them, out of pieces.
     if (body.pastes) noteOtherwise(r, directive.line, "##", 2);
-    if (sgName)
-        recordSpellingDefine(r, body.text, length, value, functionLike, region);
-    else if (length > 0)
-        rememberDefine(r, region, body.text, length,
-                       !functionLike && value.isInteger && !value.hasSuffix, value.number);
+    defineName(r, body.text, length, value, functionLike, region, directive.line, directive.number);
     if (directive.atHash && (sgName || length == 0))
         noteDefineAtHash(r, directive.line, body.text, length, value, functionLike,
                          region == Region::undecided);
@@ -537,18 +589,20 @@ void finishDefine(Reading& r, Region region) {
         noteDefineElsewhere(r, directive.line, body.text, length, directive.missed);
 }
 
-// Forgets the name for the compiler: an SG name in the table, any other
-// name for the conditions that use it.
-void forgetName(Reading& r, const char* name, std::size_t length, bool undecided) {
+// Forgets the name (#undef, -U): in the table when it is a grammar
+// spelling, else for the conditions that use it.
+void forgetName(Reading& r, const char* name, std::size_t length, bool undecided, long long line,
+                long long number) {
     SpellingKey key{};
     if (spellingKeyOf(name, length, key)) {
         SpellingState& state = spellingState(*r.spellings, key);
         state.compilerState = undecided ? CompilerState::undecided : CompilerState::undefined;
-        state.compilerLine = r.directive.line;
-        noteUndefine(r, r.directive.line, name, length);
-    } else if (!startsWithSg(name, length)) {
+        state.compilerLine = line;
+        state.compilerDirective = number;
+    } else {
         rememberName(r, name, length,
-                     NameFacts{undecided ? NameKnowledge::undecided : NameKnowledge::undefined, 0});
+                     NameFacts{undecided ? NameKnowledge::undecided : NameKnowledge::undefined, 0},
+                     line, number);
     }
 }
 
@@ -556,7 +610,12 @@ void finishUndef(Reading& r, Region region) {
     NameOperand name{};
     if (!nameOperand(r.directive.body, name)) return;
     if (name.tail) noteTailOf(r);
-    forgetName(r, name.text, name.length, region == Region::undecided);
+    const DirectiveState& directive = r.directive;
+    forgetName(r, name.text, name.length, region == Region::undecided, directive.line,
+               directive.number);
+    SpellingKey key{};
+    if (spellingKeyOf(name.text, name.length, key))
+        noteUndefine(r, directive.line, name.text, name.length);
 }
 
 // The operand of #pragma push_macro("NAME") or pop_macro("NAME"): the name
@@ -587,39 +646,103 @@ bool macroPragmaOperand(const DirectiveBody& body, std::string_view word, NameOp
     return true;
 }
 
-// #pragma push_macro("SG03") and pop_macro: the compiler's SG03 is then no
-// longer what this reading follows; what pop_macro gives back to any other
-// name no longer decides a condition.
+// push_macro of name (in its one spelling): saves what it is now.
+void pushMacro(Reading& r, const char* name, std::size_t length) {
+    PushState& pushed = r.pushed;
+    if (pushed.depth == kPushedMacros) {
+        pushed.lost = true;
+        return;
+    }
+    PushedMacro& saved = pushed.stack[pushed.depth++];
+    std::memcpy(saved.name, name, length);
+    saved.length = static_cast<std::uint8_t>(length);
+    SpellingKey key{};
+    saved.grammarSpelling = spellingKeyOf(name, length, key);
+    if (saved.grammarSpelling) {
+        const SpellingState* state = findSpellingState(*r.spellings, key);
+        saved.spelling = state != nullptr ? *state : SpellingState{};
+        return;
+    }
+    const RememberedName* entry = findName(r, name, length);
+    saved.remembered = entry != nullptr && entry->length > 0;
+    if (saved.remembered) saved.facts = *entry;
+}
+
+// pop_macro of name (in its one spelling): gives back what its latest
+// push_macro saved (nothing when there was none); what it gives back is not
+// known when that push could not be kept.
+void popMacro(Reading& r, const char* name, std::size_t length) {
+    PushState& pushed = r.pushed;
+    std::size_t at = pushed.depth;
+    while (at > 0 && !(pushed.stack[at - 1].length == length &&
+                       std::memcmp(pushed.stack[at - 1].name, name, length) == 0))
+        --at;
+    const DirectiveState& directive = r.directive;
+    if (at == 0) {
+        if (pushed.lost) forgetName(r, name, length, true, directive.line, directive.number);
+        return;
+    }
+    const PushedMacro saved = pushed.stack[at - 1];
+    std::copy(pushed.stack.begin() + static_cast<std::ptrdiff_t>(at),
+              pushed.stack.begin() + static_cast<std::ptrdiff_t>(pushed.depth),
+              pushed.stack.begin() + static_cast<std::ptrdiff_t>(at - 1));
+    --pushed.depth;
+    SpellingKey key{};
+    if (saved.grammarSpelling && spellingKeyOf(name, length, key)) {
+        SpellingState& state = spellingState(*r.spellings, key);
+        const SpellingState conversion = state;
+        state = saved.spelling;
+        // What the conversion made of it is the conversion's own.
+        state.convLine = conversion.convLine;
+        state.convIndex = conversion.convIndex;
+        state.flags = static_cast<std::uint8_t>((state.flags & ~kReported) |
+                                                (conversion.flags & kReported));
+        return;
+    }
+    RememberedName* entry = findName(r, name, length);
+    if (saved.remembered && entry == nullptr) {
+        r.names.lost = true;
+    } else if (saved.remembered) {
+        if (entry->length == 0) ++r.names.used;
+        *entry = saved.facts;
+    } else if (entry != nullptr && entry->length > 0) {
+        entry->facts = neverDefined(r);  // as it was before the header named it
+        entry->line = directive.line;
+        entry->number = directive.number;
+    }
+}
+
+// #pragma push_macro("NAME") and pop_macro("NAME"): followed, as the
+// compiler follows them. Of a name that begins with SG the conversion knows
+// nothing, which beside it is a finding.
 void finishPragma(Reading& r) {
     const DirectiveBody& body = r.directive.body;
     const std::string_view text(body.text, body.length);
     const bool push = text.substr(0, 10) == "push_macro";
     if (!push && text.substr(0, 9) != "pop_macro") return;
+    const long long line = r.directive.line;
     NameOperand name{};
     if (!macroPragmaOperand(body, push ? "push_macro" : "pop_macro", name)) {
         // Written some other way: whether a compiler takes it is not
         // followed, so the name it may touch is a finding.
-        noteOtherwise(r, r.directive.line, "#pragma", 7);
+        noteOtherwise(r, line, "#pragma", 7);
         return;
     }
     if (name.tail) noteTailOf(r, push ? "push_macro" : "pop_macro");
-    const long long line = r.directive.line;
-    const std::size_t length = identifierLength(name.text, name.length);
-    if (length != name.length || length == 0) {
+    char room[kRememberedNameLength];
+    const char* spelled = nullptr;
+    std::size_t spelledLength = 0;
+    if (identifierLength(name.text, name.length) != name.length || name.length == 0 ||
+        !spellName(r, name.text, name.length, room, spelled, spelledLength)) {
         noteOtherwise(r, line, "#pragma", 7);  // no name the reading can follow
         return;
     }
-    if (!startsWithSg(name.text, length)) {
-        if (!push) rememberName(r, name.text, length, NameFacts{NameKnowledge::undecided, 0});
-        return;
-    }
-    noteOtherwise(r, line, name.text, length);
-    SpellingKey key{};
-    if (!push && spellingKeyOf(name.text, length, key)) {
-        SpellingState& state = spellingState(*r.spellings, key);
-        state.compilerState = CompilerState::undecided;
-        state.compilerLine = line;
-    }
+    if (r.mode == ReadingMode::check && startsWithSg(spelled, spelledLength))
+        noteOtherwise(r, line, name.text, name.length);
+    if (push)
+        pushMacro(r, spelled, spelledLength);
+    else
+        popMacro(r, spelled, spelledLength);
 }
 
 }  // namespace
@@ -677,5 +800,22 @@ void finishDirective(Reading& r) {
         if (region != Region::skipped) finishPragma(r);
         return;
     case DirectiveKind::other: return;
+    }
+}
+
+void applyBuildOptions(Reading& r, const BuildOptions& options) {
+    for (const BuildOption& option : options) {
+        if (!option.define) {
+            forgetName(r, option.name, option.nameLength, false, 0, 0);
+            continue;
+        }
+        // The value from its first token to its last, as a #define's.
+        const char* value = option.value;
+        std::size_t length = option.valueLength;
+        while (length > 0 && isBlank(static_cast<unsigned char>(*value))) ++value, --length;
+        while (length > 0 && isBlank(static_cast<unsigned char>(value[length - 1]))) --length;
+        ReadValue read{};
+        readValue(value, length, false, false, read);
+        defineName(r, option.name, option.nameLength, read, false, Region::active, 0, 0);
     }
 }

@@ -155,6 +155,9 @@ bool startsWithSg(const char* name, std::size_t length);
 // Does what the directive just read does.
 void finishDirective(CompilerReading& reading);
 
+// Does what the build options do, in their order, as if before line 1.
+void applyBuildOptions(CompilerReading& reading, const BuildOptions& options);
+
 // ---- Events for the check (compiler_reading.cpp keeps them) ----
 
 // The #define of name at the conversion's '#' on line.

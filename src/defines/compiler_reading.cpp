@@ -158,6 +158,7 @@ MissedBecause missedBecause(const Reading& r) {
 
 void startDirective(Reading& r, bool digraph, bool atHash) {
     DirectiveState& directive = r.directive;
+    ++directive.number;
     directive.line = r.conversion.line;
     directive.atHash = atHash;
     directive.digraph = digraph;
@@ -772,10 +773,12 @@ void noteOtherwise(Reading& r, long long line, const char* what, std::size_t len
 
 // ---- The reading as the check uses it ----
 
-void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTable& spellings) {
+void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTable& spellings,
+                         ReadingMode mode, const BuildOptions& options) {
     CompilerReading& r = reading;
     r.inner = inner;
     r.spellings = &spellings;
+    r.mode = mode;
     // Each layer from its start; the large arrays are written before they
     // are read (the block, the conditionals), or known by their line
     // numbers (the hash facts, the events).
@@ -791,7 +794,7 @@ void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTab
     r.splices = SpliceState{};
     r.lexer = LexerState{};
     r.lexer.quote = '"';
-    r.directive.line = 0;
+    r.directive.number = r.directive.line = 0;
     r.directive.region = Region::active;
     ConditionalState& conditionals = r.conditionals;
     conditionals.depth = conditionals.excessDepth = 0;
@@ -800,12 +803,16 @@ void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTab
     conditionals.directiveCount = 0;
     r.names.slots.reset();
     r.names.used = 0;
+    r.names.lost = false;
+    r.pushed.depth = 0;
+    r.pushed.lost = false;
     FindingState& findings = r.findings;
     for (HashFacts& facts : findings.hashFacts) facts.line = 0;
     findings.eventLines.fill(0);
     findings.events.reset();
     findings.judgedThrough = findings.lastEventLine = 0;
     findings.finished = false;
+    applyBuildOptions(r, options);
 }
 
 ByteSource readingSource(CompilerReading& reading) {

@@ -20,6 +20,7 @@
 //
 // Line numbers are always the conversion's: a line ends at a line feed.
 
+#include "defines/build_options.h"
 #include "defines/condition.h"
 #include "defines/spelling_table.h"
 #include "io/streams.h"
@@ -32,8 +33,9 @@
 
 // Budgets of the reading, past which it decides nothing more.
 constexpr std::size_t kDeepestNesting = 256;    // deeper groups are not decided
-constexpr std::size_t kRememberedNames = 1024;  // names other than SG.. kept for conditions
+constexpr std::size_t kRememberedNames = 4096;  // names of no grammar spelling, for conditions
 constexpr std::size_t kRememberedNameLength = 31;  // longer names are not kept
+constexpr std::size_t kPushedMacros = 64;          // push_macro without its pop_macro
 constexpr std::size_t kBodyKept = 256;             // characters of a directive kept
 constexpr std::size_t kLinesKept = 1024;           // lines whose facts wait to be judged
 constexpr std::size_t kLinesWaiting = kLinesKept / 2;  // past this, a line is judged as it stands
@@ -259,6 +261,7 @@ struct DirectiveBody {
 };
 
 struct DirectiveState {
+    long long number;  // of the directives read so far, this one included
     long long line;
     bool atHash;  // it begins at the conversion's '#'
     bool digraph;
@@ -280,17 +283,49 @@ struct ConditionalState {
     long long directiveCount;  // directives read, for the include guard
 };
 
-// A name other than a signal group's or detector's, in its one spelling,
-// remembered for the conditions that use it.
+// A name of no grammar spelling, in its one spelling, remembered for the
+// conditions that use it (and, for a name that begins with SG, for the
+// macros that the tables cannot hold).
 struct RememberedName {
     char text[kRememberedNameLength];
     std::uint8_t length;  // 0: the slot is free
     NameFacts facts;
+    long long line;    // of the directive that made the facts; 0: a build option
+    long long number;  // that directive's number
 };
 
 struct NameState {
     std::unique_ptr<RememberedName[]> slots;  // made when the first name is remembered
     std::size_t used;
+    bool lost;  // a name could not be kept: what it is is not known
+};
+
+// What push_macro saved of a name, for its pop_macro.
+struct PushedMacro {
+    char name[kRememberedNameLength];  // in its one spelling
+    std::uint8_t length;
+    bool grammarSpelling;  // saved: the table's state of it; else the remembered facts
+    SpellingState spelling;
+    bool remembered;  // the name had facts
+    RememberedName facts;
+};
+
+struct PushState {
+    std::array<PushedMacro, kPushedMacros> stack;
+    std::size_t depth;
+    bool lost;  // a push could not be kept: a pop may give back what is not known
+};
+
+// What the compiler's reading is for.
+enum class ReadingMode : std::uint8_t {
+    // Beside the conversion (--check): a name that neither the header nor
+    // the build options define or undefine is up to the build, so what
+    // depends on it is undecided.
+    check,
+    // As the compiler reads the header with the build options given
+    // (--preprocess): every other name is undefined, and what the reading
+    // cannot decide is a finding.
+    preprocess,
 };
 
 // What has been found and waits for the check to take it, by line.
@@ -308,6 +343,7 @@ struct FindingState {
 struct CompilerReading {
     ByteSource inner;          // where the raw bytes come from
     SpellingTable* spellings;  // the compiler's side of it is filled in here
+    ReadingMode mode;
     BlockState block;
     ConversionLineState conversion;
     SpliceState splices;
@@ -315,12 +351,14 @@ struct CompilerReading {
     DirectiveState directive;
     ConditionalState conditionals;
     NameState names;
+    PushState pushed;
     FindingState findings;
 };
 
 // Starts a reading of the raw bytes of inner, whose compiler's side goes to
-// spellings.
-void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTable& spellings);
+// spellings, in mode, after the build options (which it does not keep).
+void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTable& spellings,
+                         ReadingMode mode = ReadingMode::check, const BuildOptions& options = {});
 
 // The source to decode the header from: it reads inner and lets the reading
 // see every block first.

@@ -41,7 +41,8 @@ enum class CompilerState : std::uint8_t {
 };
 
 struct SpellingState {
-    long long compilerLine;       // where the compiler last defined or forgot it
+    long long compilerLine;       // where the compiler last defined or forgot it; 0: a build option
+    long long compilerDirective;  // the number of that directive (see DirectiveState)
     long long convLine;           // where the conversion last converted it; 0: never
     std::int32_t compilerNumber;  // the value, when it is an integer in range
     std::int16_t convIndex;       // the index the conversion last gave it

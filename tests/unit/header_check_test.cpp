@@ -187,9 +187,15 @@ const CheckCase kFindings[] = {
     {"a condition on a name whose definition pop_macro gives back",
      kFine + "#define N 1\n#pragma push_macro(\"N\")\n#undef N\n#pragma pop_macro(\"N\")\n"
              "#ifndef N\n#define SG02 2\n#endif\n",
-     "k.h (9) : Deze define hangt af van de voorwaarde op regel 8, die de header niet zelf "
+     "k.h (9) : Deze define valt weg door de voorwaarde op regel 8: de compiler leest hem niet\n",
+     "2 signaalgroepen, 1 detector", "TS502"},
+    {"pop_macro gives back what the latest push_macro of the name saved, also nothing",
+     kFine + "#pragma push_macro(\"N\")\n#define N 1\n#pragma push_macro(\"N\")\n#undef N\n"
+             "#pragma pop_macro(\"N\")\n#if N == 1\n#define SG02 2\n#endif\n"
+             "#pragma pop_macro(\"N\")\n#ifdef N\n#define SG03 3\n#endif\n",
+     "k.h (14) : Deze define hangt af van de voorwaarde op regel 13, die de header niet zelf "
      "beslist\n",
-     "2 signaalgroepen, 1 detector", "TS503"},
+     "3 signaalgroepen, 1 detector", "TS503"},
     {"a name with a universal character name is another name",
      kFine + "#define N\\u00e9 1\n#ifdef N\n#define SG02 2\n#endif\n",
      "k.h (6) : Deze define hangt af van de voorwaarde op regel 5, die de header niet zelf "
@@ -308,11 +314,9 @@ const CheckCase kFindings[] = {
              "#ifdef N\n#define SG02 2\n#endif\n#if 0\n#elifdef N z\n%:endif w\n",
      "k.h (5) : Na #pragma push_macro staat nog tekst: de compiler slaat die over\n"
      "k.h (7) : Na #pragma pop_macro staat nog tekst: de compiler slaat die over\n"
-     "k.h (9) : Deze define hangt af van de voorwaarde op regel 8, die de header niet zelf "
-     "beslist\n"
      "k.h (12) : Na #elifdef staat nog tekst: de compiler slaat die over\n"
      "k.h (13) : Na %:endif staat nog tekst: de compiler slaat die over\n",
-     "2 signaalgroepen, 1 detector", "TS515 TS515 TS503 TS515 TS515"},
+     "2 signaalgroepen, 1 detector", "TS515 TS515 TS515 TS515"},
     {"an #undef with more than the characters kept after its name",
      kFine + "#define N 1\n#undef N " + std::string(300, 'x') + "\n#if N\n#define SG02 2\n#endif\n",
      "k.h (5) : Na #undef staat nog tekst: de compiler slaat die over\n"
