@@ -38,6 +38,18 @@ bool spellName(Reading& r, const char* text, std::size_t length, char (&out)[kRe
     return false;
 }
 
+// Where the compiler reads the header with the build options given, what
+// this reading cannot follow (a condition it cannot decide, a budget
+// exceeded) is a finding: what the compiler makes of the header is then not
+// known.
+void noteUndecidable(Reading& r, long long line, const char* what, std::size_t length) {
+    if (r.mode == ReadingMode::preprocess) noteOtherwise(r, line, what, length);
+}
+
+void noteUndecidable(Reading& r, long long line, const char* what) {
+    noteUndecidable(r, line, what, std::strlen(what));
+}
+
 std::size_t nameSlot(const char* name, std::size_t length) {
     std::size_t hash = 14695981039346656037u;  // FNV-1a
     for (std::size_t i = 0; i < length; ++i)
@@ -70,6 +82,8 @@ void rememberName(Reading& r, const char* text, std::size_t length, NameFacts fa
     std::size_t nameLength = 0;
     if (!spellName(r, text, length, room, name, nameLength)) {
         names.lost = true;
+        // A macro the tables may be meant to hold cannot be followed.
+        if (startsWithSg(text, length)) noteUndecidable(r, line, text, length);
         return;
     }
     if (!names.slots) {
@@ -82,6 +96,7 @@ void rememberName(Reading& r, const char* text, std::size_t length, NameFacts fa
     // quarters, new names are not kept (and stay up to the build).
     if (entry == nullptr || (entry->length == 0 && names.used >= kRememberedNames / 4 * 3)) {
         names.lost = true;
+        if (startsWithSg(text, length)) noteUndecidable(r, line, text, length);
         return;
     }
     if (entry->length == 0) {
@@ -203,14 +218,27 @@ void showValue(const char* text, std::size_t length, bool cutShort, ReadValue& v
     value.text[end] = '\0';
 }
 
+// Whether the value (length characters from its first token to its last)
+// is one integer constant, also within parentheses ("(7)", "( (7) )"),
+// which reads as that constant wherever the macro stands: its number.
+bool readIntegerValue(const char* text, std::size_t length, long long& number, bool& hasSuffix) {
+    const auto isBlankAt = [&](std::size_t at) { return isBlank(static_cast<unsigned char>(text[at])); };
+    while (length >= 2 && text[0] == '(' && text[length - 1] == ')') {
+        ++text;
+        length -= 2;
+        while (length > 0 && isBlankAt(0)) ++text, --length;
+        while (length > 0 && isBlankAt(length - 1)) --length;
+    }
+    // One integer constant is one token: no blank.
+    for (std::size_t at = 0; at < length; ++at)
+        if (isBlankAt(at)) return false;
+    return length > 0 && readIntegerConstant(text, length, number, hasSuffix);
+}
+
 // Reads the value of a define (length characters from its first token to
 // its last); its text is kept only when shown is set.
 void readValue(const char* text, std::size_t length, bool cutShort, bool shown, ReadValue& value) {
-    // One integer constant is one token: no blank, nothing cut off.
-    const bool oneToken =
-        std::none_of(text, text + length, [](char c) { return isBlank(static_cast<unsigned char>(c)); });
-    value.isInteger = !cutShort && length > 0 && oneToken &&
-                      readIntegerConstant(text, length, value.number, value.hasSuffix);
+    value.isInteger = !cutShort && readIntegerValue(text, length, value.number, value.hasSuffix);
     value.text[0] = '\0';
     if (shown) showValue(text, length, cutShort, value);
 }
@@ -392,13 +420,6 @@ void takeCondition(Conditional& c, ConditionValue value, RegionAt parent) {
     }
 }
 
-// Where the compiler reads the header with the build options given, a
-// condition that this reading cannot decide is a finding: what the compiler
-// makes of the header is then not known.
-void noteUndecidable(Reading& r, long long line, const char* what) {
-    if (r.mode == ReadingMode::preprocess) noteOtherwise(r, line, what, std::strlen(what));
-}
-
 ConditionValue decideCondition(Reading& r, DirectiveKind kind) {
     const ConditionValue value = conditionOfBody(r, kind);
     if (value == ConditionValue::undecided) {
@@ -527,7 +548,9 @@ void recordSpellingDefine(Reading& r, const SpellingKey& key, const ReadValue& v
         return;
     }
     state.compilerState = CompilerState::defined;
-    state.flags &= static_cast<std::uint8_t>(~(kNumberInRange | kPlainInteger | kIntegerValue));
+    state.flags &= static_cast<std::uint8_t>(
+        ~(kNumberInRange | kPlainInteger | kIntegerValue | kFunctionLike));
+    if (functionLike) state.flags |= kFunctionLike;
     if (functionLike || !value.isInteger) return;
     state.flags |= kIntegerValue;
     if (!value.hasSuffix) state.flags |= kPlainInteger;
@@ -679,7 +702,9 @@ void popMacro(Reading& r, const char* name, std::size_t length) {
         --at;
     const DirectiveState& directive = r.directive;
     if (at == 0) {
-        if (pushed.lost) forgetName(r, name, length, true, directive.line, directive.number);
+        if (!pushed.lost) return;
+        forgetName(r, name, length, true, directive.line, directive.number);
+        noteUndecidable(r, directive.line, "meer dan 64 push_macro");
         return;
     }
     const PushedMacro saved = pushed.stack[at - 1];

@@ -409,15 +409,6 @@ const char* counted(long long count, const char* one, const char* many) {
     return count == 1 ? one : many;
 }
 
-void writeSummary(const CheckState& state) {
-    const long long groups = state.defines.signalGroups;
-    const long long detectors = state.defines.detectors;
-    writeMessage(formatMessage("%s : %lld %s, %lld %s, %lld %s\n", state.inputName, groups,
-                               counted(groups, "signaalgroep", "signaalgroepen"), detectors,
-                               counted(detectors, "detector", "detectoren"), state.findingCount,
-                               counted(state.findingCount, "melding", "meldingen")));
-}
-
 // Reads the header through both readings, line by line: first as far as
 // the conversion reads it, then on to the end of the file, which the
 // compiler reads also after a Ctrl-Z.
@@ -449,12 +440,12 @@ ReadStatus checkLines(CheckState& state, HeaderReader& reader, CompilerReading& 
 
 }  // namespace
 
-PassResult checkWholeHeader(TextInput& input, const char* inputName) {
+PassResult checkWholeHeader(TextInput& input, const char* inputName, const BuildOptions& options) {
     std::unique_ptr<CheckState> state(new CheckState());
     initCheckState(*state, inputName);
     // Not zeroed: initCompilerReading sets what is read before it is written.
     std::unique_ptr<CompilerReading> reading(new CompilerReading);
-    initCompilerReading(*reading, input.source, state->spellings);
+    initCompilerReading(*reading, input.source, state->spellings, ReadingMode::check, options);
     // The compiler's reading sees every block before it is decoded.
     const ByteSource original = input.source;
     input.source = readingSource(*reading);
@@ -471,8 +462,17 @@ PassResult checkWholeHeader(TextInput& input, const char* inputName) {
         compareFinalReadings(*state);
         reportWholeHeaderFindings(*state);
     }
-    writeSummary(*state);
+    writeCheckSummary(inputName, state->defines.signalGroups, state->defines.detectors,
+                      state->findingCount);
     const PassOutcome outcome =
         status == ReadStatus::end ? PassOutcome::passed : outcomeOfFailedRead(status);
     return PassResult{outcome, state->findingCount, ConvFate::untouched};
+}
+
+void writeCheckSummary(const char* inputName, long long signalGroups, long long detectors,
+                       long long findings) {
+    writeMessage(formatMessage("%s : %lld %s, %lld %s, %lld %s\n", inputName, signalGroups,
+                               counted(signalGroups, "signaalgroep", "signaalgroepen"), detectors,
+                               counted(detectors, "detector", "detectoren"), findings,
+                               counted(findings, "melding", "meldingen")));
 }

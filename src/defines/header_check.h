@@ -38,11 +38,20 @@
 //      header ("Signaalgroepen ontbreken", the warning about detectors);
 //   6. the summary: signal groups, detectors, findings.
 
+#include "defines/build_options.h"
 #include "defines/pass_result.h"
 
 struct TextInput;
 
-// Reads input from its start to its end and writes the findings above.
+// Reads input from its start to its end and writes the findings above; the
+// compiler's reading takes the build's -D and -U options, so that a
+// condition on a name they give is decided as the build decides it.
 // Returns passed, or the failure that ended the reading, with the number of
 // findings: all but the warning about missing detectors and the summary.
-PassResult checkWholeHeader(TextInput& input, const char* inputName);
+PassResult checkWholeHeader(TextInput& input, const char* inputName,
+                            const BuildOptions& options = {});
+
+// Writes the summary of a check: "kruisdef.h : 2 signaalgroepen, 1 detector,
+// 0 meldingen".
+void writeCheckSummary(const char* inputName, long long signalGroups, long long detectors,
+                       long long findings);

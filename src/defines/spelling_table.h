@@ -53,8 +53,10 @@ struct SpellingState {
 // SpellingState::flags
 constexpr std::uint8_t kReported = 1;       // a finding named it: not compared at the end
 constexpr std::uint8_t kIntegerValue = 2;   // the compiler's value is one integer constant
+                                            // (also within parentheses)
 constexpr std::uint8_t kPlainInteger = 4;   // without a suffix, usable in #if
 constexpr std::uint8_t kNumberInRange = 8;  // compilerNumber holds the value whole
+constexpr std::uint8_t kFunctionLike = 16;  // a macro with parameters
 
 struct SpellingBlock;  // one group spelling and its detector spellings
 

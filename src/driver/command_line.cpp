@@ -26,14 +26,41 @@ struct Options {
     RunMode informational = RunMode::convert;  // help or version, the first given
     bool check = false;
     bool strict = false;
+    bool preprocess = false;
+    BuildOptions buildOptions;
     MessageForm form = MessageForm::classic;
     UsageProblems problems{};
 };
 
+// -D and -U, with their name in the same argument or the next.
+bool isBuildOption(const char* argument) {
+    return argument[0] == '-' && (argument[1] == 'D' || argument[1] == 'U');
+}
+
 bool isKnownOption(const char* argument) {
-    for (const char* option : {"--check", "--strict", "--help", "-h", "--version", kFormatOption})
+    for (const char* option :
+         {"--check", "--strict", "--preprocess", "--help", "-h", "--version", kFormatOption})
         if (is(argument, option)) return true;
-    return startsWith(argument, kFormatPrefix);
+    return startsWith(argument, kFormatPrefix) || isBuildOption(argument);
+}
+
+// Takes -D or -U at argv[next - 1] (its name in it, or in argv[next]):
+// returns the index of the next argument.
+int takeBuildOption(Options& options, int argc, char** argv, int next) {
+    const char* const option = argv[next - 1];
+    const bool define = option[1] == 'D';
+    std::string spelled = option;  // as the usage error names it
+    const char* text = option + 2;
+    if (*text == '\0' && next < argc) {
+        text = argv[next++];
+        spelled = spelled + " " + text;
+    }
+    BuildOption read{};
+    if (*text != '\0' && readBuildOption(text, define, read))
+        options.buildOptions.push_back(read);
+    else if (options.problems.badBuildOption.empty())
+        options.problems.badBuildOption = spelled;
+    return next;
 }
 
 void takeFormat(Options& options, const char* value) {
@@ -58,6 +85,10 @@ int takeOption(Options& options, int argc, char** argv, int next) {
         options.check = true;
     } else if (is(option, "--strict")) {
         options.strict = true;
+    } else if (is(option, "--preprocess")) {
+        options.preprocess = true;
+    } else if (isBuildOption(option)) {
+        next = takeBuildOption(options, argc, argv, next);
     } else if (startsWith(option, kFormatPrefix)) {
         takeFormat(options, option + sizeof kFormatPrefix - 1);
     } else if (is(option, kFormatOption)) {
@@ -75,7 +106,8 @@ RunMode modeOf(const Options& options, const char* inputPath) {
     if (options.informational != RunMode::convert) return options.informational;
     const UsageProblems& problems = options.problems;
     if (problems.unknownOption != nullptr || problems.badFormat != nullptr ||
-        problems.formatWithoutValue || (options.check && options.strict) || inputPath == nullptr)
+        problems.formatWithoutValue || (options.check && options.strict) || inputPath == nullptr ||
+        !problems.badBuildOption.empty() || problems.buildOptionWithoutPreprocessor)
         return RunMode::usageError;
     if (options.check) return RunMode::check;
     return options.strict ? RunMode::strict : RunMode::convert;
@@ -84,8 +116,8 @@ RunMode modeOf(const Options& options, const char* inputPath) {
 }  // namespace
 
 CommandLine parseCommandLine(int argc, char** argv) {
-    CommandLine commandLine{RunMode::usageError,  nullptr, kDefaultOutputLabel,
-                            MessageForm::classic, {},      UsageProblems{}};
+    CommandLine commandLine{RunMode::usageError, false, {}, nullptr, kDefaultOutputLabel,
+                            MessageForm::classic, {},    UsageProblems{}};
     if (argc < 2) {
         commandLine.problems.noArguments = true;
         return commandLine;
@@ -115,8 +147,14 @@ CommandLine parseCommandLine(int argc, char** argv) {
     if (label != nullptr) commandLine.outputLabel = label;
     options.problems.checkAndStrict = options.check && options.strict;
     options.problems.inputMissing = commandLine.inputPath == nullptr;
+    // The compiler's reading takes the build's options; the conversion of
+    // every define as it stands has none to take.
+    options.problems.buildOptionWithoutPreprocessor =
+        !options.buildOptions.empty() && !options.check && !options.strict && !options.preprocess;
     commandLine.mode = modeOf(options, commandLine.inputPath);
     commandLine.messageForm = options.form;
+    commandLine.preprocess = options.preprocess;
+    commandLine.buildOptions = options.buildOptions;
     commandLine.problems = options.problems;
     if (commandLine.mode != RunMode::convert && commandLine.mode != RunMode::check &&
         commandLine.mode != RunMode::strict)
@@ -136,7 +174,8 @@ void writeHelp() {
         "conv.c in de huidige map.\n"
         "\n"
         "Gebruik:\n"
-        "  %s [--check | --strict] [--format=VORM] [--] <invoer> [<uitvoer>]\n"
+        "  %s [--check | --strict] [--preprocess] [-D NAAM[=WAARDE]] [-U NAAM]\n"
+        "            [--format=VORM] [--] <invoer> [<uitvoer>]\n"
         "  %s --help\n"
         "  %s --version\n"
         "\n"
@@ -149,6 +188,11 @@ void writeHelp() {
         "               signaalgroepen, detectoren en indexen, defines die niet\n"
         "               gelezen worden\n"
         "  --strict     controleer eerst als --check; zet alleen een foutloze header om\n"
+        "  --preprocess lees de header zoals de compiler (commentaar, voorwaarden,\n"
+        "               #undef) en zet om wat de compiler overhoudt\n"
+        "  -D NAAM[=WAARDE], -U NAAM\n"
+        "               definieer of vergeet NAAM voor de header, zoals de compiler van\n"
+        "               de build; alleen met --check, --strict of --preprocess\n"
         "  --format=VORM\n"
         "               de vorm van de meldingen: classic (standaard), gnu\n"
         "               (bestand:regel: error: ...) of msvc (bestand(regel): error TS...)\n"
@@ -191,6 +235,12 @@ void explainUsageError(const UsageProblems& problems) {
     if (problems.badFormat != nullptr || problems.formatWithoutValue)
         writeErrorLine("Tabelsmid: --format kent classic, gnu en msvc\n");
     if (problems.inputMissing) writeErrorLine("Tabelsmid: de invoer ontbreekt\n");
+    if (!problems.badBuildOption.empty())
+        writeErrorLine(formatMessage("Tabelsmid: %s: verwacht -D NAAM, -D NAAM=WAARDE of -U NAAM\n",
+                                     problems.badBuildOption.c_str())
+                           .c_str());
+    if (problems.buildOptionWithoutPreprocessor)
+        writeErrorLine("Tabelsmid: -D en -U gaan alleen samen met --check, --strict of --preprocess\n");
     if (problems.unknownOption != nullptr && fileExists(problems.unknownOption))
         writeErrorLine("Tabelsmid: gebruik -- voor een invoer die met - begint\n");
     const std::string seeHelp =

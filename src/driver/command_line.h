@@ -1,7 +1,8 @@
 #pragma once
 // The command line:
 //
-//   tabelsmid [--check | --strict] [--format=classic|gnu|msvc] [--] <invoer> [<uitvoer>]
+//   tabelsmid [--check | --strict] [--preprocess] [-D NAAM[=WAARDE]] [-U NAAM]
+//             [--format=classic|gnu|msvc] [--] <invoer> [<uitvoer>]
 //   tabelsmid --help
 //   tabelsmid --version
 //
@@ -14,8 +15,10 @@
 // <uitvoer>" means what it always meant, and "tabelsmid kruisdef.h --check"
 // checks.
 
+#include "defines/build_options.h"
 #include "io/messages.h"
 
+#include <string>
 #include <vector>
 
 // What the tool was asked to do.
@@ -36,12 +39,18 @@ struct UsageProblems {
     const char* badFormat;  // the first value of --format that is none, or nullptr
     bool formatWithoutValue;
     bool inputMissing;
+    std::string badBuildOption;  // the first -D or -U that names no macro, as given
+    bool buildOptionWithoutPreprocessor;  // -D or -U with a plain conversion
 };
 
 struct CommandLine {
     RunMode mode;
-    const char* inputPath;    // with convert, check and strict; "-" is standard input
-    const char* outputLabel;  // the name of conv.c in messages
+    // With convert, check and strict: the header is read as the compiler
+    // reads it, and what the compiler keeps is converted.
+    bool preprocess;
+    BuildOptions buildOptions;  // -D and -U, in their order; they point into argv
+    const char* inputPath;      // with convert, check and strict; "-" is standard input
+    const char* outputLabel;    // the name of conv.c in messages
     MessageForm messageForm;
     std::vector<const char*> ignored;  // the arguments after the label that are no option
     UsageProblems problems;            // with usageError

@@ -2,6 +2,7 @@
 
 #include "defines/header_check.h"
 #include "defines/header_reader.h"
+#include "defines/kept_macros.h"
 #include "defines/pre_check.h"
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
@@ -12,6 +13,7 @@
 #include "platform/platform.h"
 #include "tables/table_fill.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -46,16 +48,49 @@ PassResult reportOpenFailure(const char* label, const char* fileName, SystemErro
     return PassResult{PassOutcome::openFailed, 1, ConvFate::untouched};
 }
 
-// Opens conv.c and appends the conversion of input to it, all or nothing.
-PassResult appendConversion(RunInput& input, const char* outputLabel) {
+// Opens conv.c and appends to it what fill writes, all or nothing.
+template <typename Fill>
+PassResult appendToConvC(const char* outputLabel, Fill fill) {
     SystemError error = 0;
     FILE* file = openOutputFile(kOutputFileName, error);
     if (file == nullptr) return reportOpenFailure(outputLabel, kOutputFileName, error);
     TextOutput output;
     initTextOutput(output, file);
-    const PassResult fill =
-        writeTableFill(input.text, textOutputStream(output), input.name, outputLabel);
-    return finishTableFill(output, fill, outputLabel);
+    return finishTableFill(output, fill(textOutputStream(output)), outputLabel);
+}
+
+// Opens conv.c and appends the conversion of input to it, all or nothing.
+PassResult appendConversion(RunInput& input, const char* outputLabel) {
+    return appendToConvC(outputLabel, [&](const OutputStream& output) {
+        return writeTableFill(input.text, output, input.name, outputLabel);
+    });
+}
+
+// --preprocess: reads input as the compiler does with options, and appends
+// what the compiler keeps to conv.c, after the check before conversion has
+// judged it: a header of which nothing of signal groups is kept, or that the
+// reading cannot follow, leaves conv.c as it was.
+PassResult convertWhatTheCompilerKeeps(RunInput& input, const CommandLine& commandLine) {
+    KeptHeader header;
+    const PassResult read = readKeptMacros(input.text, input.name, commandLine.buildOptions, header);
+    if (read.outcome != PassOutcome::passed) return read;
+    for (const UnfitMacro& macro : header.unfit)
+        reportDiagnostic(unfitMacroDiagnostic(input.name, macro));
+    const long long errors = static_cast<long long>(header.unfit.size());
+    const auto keeps = [&](DefineKind kind) {
+        return std::any_of(header.kept.begin(), header.kept.end(),
+                           [kind](const KeptMacro& macro) { return macro.kind == kind; });
+    };
+    if (header.empty || !keeps(DefineKind::signalGroup)) {
+        reportDiagnostic(header.empty ? headerEmptyDiagnostic(input.name)
+                                      : signalGroupsMissingDiagnostic(input.name));
+        return PassResult{PassOutcome::refused, errors, ConvFate::untouched};
+    }
+    if (!keeps(DefineKind::detector)) reportDiagnostic(detectorsMissingDiagnostic(input.name));
+    const char* const outputLabel = commandLine.outputLabel;
+    return appendToConvC(outputLabel, [&](const OutputStream& output) {
+        return writeKeptTables(header.kept, errors, output, outputLabel);
+    });
 }
 
 // The two passes of a conversion: the check before conversion, and the
@@ -78,18 +113,32 @@ PassResult reportCannotReadAgain(const RunInput& input, const PassResult& firstR
 
 long discardMessage(void*, const char*, size_t length) { return static_cast<long>(length); }
 
-// Judges the whole header first, without a word; converts a clean one as a
-// plain call does, and answers any other exactly as --check does. (Judging
-// it twice, rather than holding its messages, keeps memory bounded.)
-PassResult convertStrictly(RunInput& input, const char* outputLabel) {
+// The check of a whole header that commandLine asks for: beside the
+// conversion, or (--preprocess) of what the compiler keeps.
+PassResult checkHeader(RunInput& input, const CommandLine& commandLine) {
+    if (commandLine.preprocess)
+        return checkKeptMacros(input.text, input.name, commandLine.buildOptions);
+    return checkWholeHeader(input.text, input.name, commandLine.buildOptions);
+}
+
+// The conversion that commandLine asks for.
+PassResult convert(RunInput& input, const CommandLine& commandLine) {
+    if (commandLine.preprocess) return convertWhatTheCompilerKeeps(input, commandLine);
+    return checkThenConvert(input, commandLine.outputLabel);
+}
+
+// Judges the whole header first, without a word; converts a clean one, and
+// answers any other exactly as --check does. (Judging it twice, rather than
+// holding its messages, keeps memory bounded.)
+PassResult convertStrictly(RunInput& input, const CommandLine& commandLine) {
     const OutputStream silence{nullptr, discardMessage};
     redirectMessages(&silence);
-    const PassResult silent = checkWholeHeader(input.text, input.name);
+    const PassResult silent = checkHeader(input, commandLine);
     redirectMessages(nullptr);
     if (!rewindTextInput(input.text)) return reportCannotReadAgain(input, silent);
     if (silent.outcome == PassOutcome::passed && silent.count == 0)
-        return checkThenConvert(input, outputLabel);
-    PassResult reported = checkWholeHeader(input.text, input.name);
+        return convert(input, commandLine);
+    PassResult reported = checkHeader(input, commandLine);
     if (reported.outcome == PassOutcome::passed) reported.outcome = PassOutcome::refused;
     if (reported.count == 0) reported.count = silent.count;
     return reported;
@@ -105,15 +154,16 @@ PassResult runOnHeader(const CommandLine& commandLine) {
     // does not look (past a Ctrl-Z, far into a long line).
     InputCopy copy = InputCopy::shortened;
     if (commandLine.mode == RunMode::check) copy = InputCopy::none;
+    if (commandLine.mode == RunMode::convert && commandLine.preprocess) copy = InputCopy::none;
     if (commandLine.mode == RunMode::strict) copy = InputCopy::whole;
     if (!openInputFile(path, copy, input.file))
         return reportOpenFailure(input.name, input.name, input.file.openError);
     initTextInput(input.text, inputFileSource(input.file));
     PassResult result{};
     switch (commandLine.mode) {
-    case RunMode::check: result = checkWholeHeader(input.text, input.name); break;
-    case RunMode::strict: result = convertStrictly(input, commandLine.outputLabel); break;
-    default: result = checkThenConvert(input, commandLine.outputLabel); break;
+    case RunMode::check: result = checkHeader(input, commandLine); break;
+    case RunMode::strict: result = convertStrictly(input, commandLine); break;
+    default: result = convert(input, commandLine); break;
     }
     // The scratch copy's folder, where it could not be created.
     if (input.file.copyNotCreated && result.outcome == PassOutcome::copyFailed)

@@ -188,6 +188,17 @@ void writeDetector(FillState& state, const DefineEntry& entry) {
     writeStatement(state, kDetectorToNumber, entry.index, entry.dtn);
 }
 
+// Writes the closing line of convFillTables whatever happened before, so
+// that conv.c stays C source; the count tells the caller that something is
+// missing.
+PassResult closeFunction(FillState& state, PassOutcome outcome) {
+    const size_t closingLength = sizeof kClosingLine - 1;
+    writeOutputLine(state, kClosingLine, closingLength, closingLength - kClosingLineEnds);
+    ConvFate conv = state.errorCount == 0 ? ConvFate::complete : ConvFate::incomplete;
+    if (state.writeFailed) conv = ConvFate::writeFailed;
+    return PassResult{outcome, state.errorCount, conv};
+}
+
 }  // namespace
 
 PassResult writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
@@ -206,15 +217,21 @@ PassResult writeTableFill(TextInput& input, const OutputStream& output, const ch
         }
     }
     if (status != ReadStatus::end) ++state.errorCount;
-    // The function is closed whatever happened before, so conv.c stays
-    // C source; the count tells the caller that something is missing.
-    const size_t closingLength = sizeof kClosingLine - 1;
-    writeOutputLine(state, kClosingLine, closingLength, closingLength - kClosingLineEnds);
     const PassOutcome outcome =
         status == ReadStatus::end ? PassOutcome::passed : outcomeOfFailedRead(status);
-    ConvFate conv = state.errorCount == 0 ? ConvFate::complete : ConvFate::incomplete;
-    if (state.writeFailed) conv = ConvFate::writeFailed;
-    return PassResult{outcome, state.errorCount, conv};
+    return closeFunction(state, outcome);
+}
+
+PassResult writeKeptTables(const std::vector<KeptMacro>& kept, long long errors,
+                           const OutputStream& output, const char* outputLabel) {
+    FillState state{output, textOutputBehind(output), outputLabel, false, false, errors, false};
+    for (const KeptMacro& macro : kept) {
+        if (macro.kind == DefineKind::signalGroup)
+            writeSignalGroup(state, macro.entry);
+        else
+            writeDetector(state, macro.entry);
+    }
+    return closeFunction(state, PassOutcome::passed);
 }
 
 PassResult finishTableFill(TextOutput& output, PassResult fill, const char* outputLabel) {

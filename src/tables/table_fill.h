@@ -7,11 +7,13 @@
 //   convDTItoSGN[index] = sgn;   detector index -> its signal group number
 //   convDTItoDTN[index] = dtn;   detector index -> its detector number
 
+#include "defines/kept_macros.h"
 #include "defines/pass_result.h"
 #include "io/messages.h"
 #include "io/streams.h"
 
 #include <cstddef>
+#include <vector>
 
 struct TextInput;
 struct TextOutput;
@@ -26,6 +28,15 @@ struct TextOutput;
 // writeFailed when a write failed.
 PassResult writeTableFill(TextInput& input, const OutputStream& output, const char* inputName,
                           const char* outputLabel);
+
+// Writes to output the statements of kept, what the compiler keeps of a
+// header in the order of its definitions (--preprocess), as writeTableFill
+// writes those of the defines of a header: each kind under its header
+// comment, then the closing line. errors, the macros that the tables could
+// not hold (reported already), count as writeTableFill's malformed defines.
+// Returns passed with the count of errors and failed writes.
+PassResult writeKeptTables(const std::vector<KeptMacro>& kept, long long errors,
+                           const OutputStream& output, const char* outputLabel);
 
 // Closes conv.c (output) after writeTableFill, whose result fill is: what is
 // still buffered is written out, and a failure there is reported and
