@@ -605,6 +605,8 @@ void finishDefine(Reading& r, Region region) {
     // Pasting can make any name, _Pragma among them, out of pieces.
     if (body.pastes) noteOtherwise(r, directive.line, "##", 2);
     defineName(r, body.text, length, value, functionLike, region, directive.line, directive.number);
+    // What the conversion makes of it is the check's concern alone.
+    if (r.mode != ReadingMode::check) return;
     if (directive.atHash && (sgName || length == 0))
         noteDefineAtHash(r, directive.line, body.text, length, value, functionLike,
                          region == Region::undecided);

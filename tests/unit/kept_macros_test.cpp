@@ -1,0 +1,176 @@
+#include "defines/kept_macros.h"
+
+#include "memory_streams.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A kruisdef.h that is fine, for a case to add lines to.
+const std::string kFine = "/* k */\n#define SG01 1\n#define SG01_1 1\n";
+
+struct KeptCase {
+    const char* name;
+    std::vector<std::string> options;  // "-DNAME=VALUE", "-UNAME"
+    std::string header;
+    std::string kept;      // "G1=1 D1.1=1": each macro kept, in order
+    std::string messages;  // the findings, then the messages of unfit macros
+    PassOutcome outcome;
+};
+
+const PassOutcome kPassed = PassOutcome::passed;
+const PassOutcome kRefused = PassOutcome::refused;
+
+// Lines that a condition on build options decides.
+const std::string kOptions = kFine +
+                             "#ifdef PRIO\n#define SG01_2 2\n#define SG02_1 3\n#else\n"
+                             "#define SG02_1 2\n#endif\n#if VERSIE == 2\n#define SG03 (3)\n#endif\n";
+
+const KeptCase kCases[] = {
+    {"without options, a name the header does not define is undefined", {}, kOptions,
+     "G1=1 D1.1=1 D2.1=2", "", kPassed},
+    {"the options decide the conditions on them", {"-DPRIO", "-DVERSIE=2"}, kOptions,
+     "G1=1 D1.1=1 D1.2=2 D2.1=3 G3=3", "", kPassed},
+    {"options in their order: -U after -D undoes it, and a value may be given again",
+     {"-DPRIO", "-UPRIO", "-DVERSIE=1", "-DVERSIE=2"}, kOptions, "G1=1 D1.1=1 D2.1=2 G3=3", "",
+     kPassed},
+    {"a macro given as an option, and one the header undefines",
+     {"-DSG04=4", "-DSG05=5"}, kFine + "#undef SG05\n", "G4=4 G1=1 D1.1=1", "", kPassed},
+    {"the last definition counts, in its place; #undef forgets",
+     {},
+     kFine + "#define SG02 2\n#define SG03 3\n#undef SG02\n#define SG01 4\n#define SG02 5\n",
+     "D1.1=1 G3=3 G1=4 G2=5", "", kPassed},
+    {"integer constants of every form, and in parentheses", {},
+     kFine + "#define SG02 010\n#define SG03 0x1F\n#define SG04 7u\n#define SG05 ( (9) )\n"
+             "#define SG06_2 12L\n",
+     "G1=1 D1.1=1 G2=8 G3=31 G4=7 G5=9 D6.2=12", "", kPassed},
+    {"comments, continuations, digraphs and lone CRs, as the compiler reads them", {},
+     kFine + "#define SG02 /* twee */ 2\n#define SG03 \\\n 3\n%:define SG04 4\n"
+             "#define SG05 5\r#define SG06 6\n/* #define SG07 7 */\n#if 0\n#define SG08 8\n#endif\n",
+     "G1=1 D1.1=1 G2=2 G3=3 G4=4 G5=5 G6=6", "", kPassed},
+    {"past a Ctrl-Z, which ends only the conversion's reading", {},
+     kFine + "\x1a\n#define SG02 2\n", "G1=1 D1.1=1 G2=2", "", kPassed},
+    {"pop_macro gives back what push_macro saved", {},
+     kFine + "#define SG02 2\n#pragma push_macro(\"SG02\")\n#undef SG02\n#define SG02 7\n"
+             "#pragma pop_macro(\"SG02\")\n",
+     "G1=1 D1.1=1 G2=2", "", kPassed},
+    {"macros the tables cannot hold, in the order of their definitions", {},
+     kFine + "#define SGMAX 1\n#define SG1000 5\n#define SG03_123 4\n#define SG04(x) x\n"
+             "#define SG05 (3+1)\n#define SG06 1000\n#define SG01_5 300\n#define SG_X 1\n"
+             "#define SG07 7\n#undef SG07\n#define SGOUD 1\n#undef SGOUD\n",
+     "G1=1 D1.1=1",
+     "k.h (4) : Signaalgroep bestaande uit twee digits verwacht (vb. SG03)\n"
+     "k.h (5) : De naam SG1000 is geen SGnn, SGnnn of SGnn_d: de tabellen kunnen hem niet "
+     "bevatten\n"
+     "k.h (6) : Detector volgnummer maximaal twee digits (vb. SG03_12)\n"
+     "k.h (7) : SG04 heeft parameters: de tabellen kunnen hem niet bevatten\n"
+     "k.h (8) : De waarde van SG05 is geen geheel getal: de tabellen kunnen hem niet bevatten\n"
+     "k.h (9) : signaal index is maximaal 999\n"
+     "k.h (10) : Detector index is maximaal 256\n"
+     "k.h (11) : Signaalnr van detector moet minimaal twee digits bevatten (vb. SG03_3)\n",
+     kPassed},
+    {"what the reading cannot follow refuses the header, at its line", {},
+     kFine + "#if FASEN * 2 > 3\n#define SG02 2\n#endif\n_Pragma(\"once\")\n"
+             "#define CAT(a, b) a##b\n#if __has_include(<x.h>)\n#endif\n"
+             "const char* r = R\"(x)\";\n",
+     "",
+     "k.h (4) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #if\n"
+     "k.h (7) : Tabelsmid kan de compiler hier niet volgen: _Pragma\n"
+     "k.h (8) : Tabelsmid kan de compiler hier niet volgen: ##\n"
+     "k.h (9) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #if\n"
+     "k.h (11) : Tabelsmid kan de compiler hier niet volgen: R\"\n",
+     kRefused},
+    {"conditionals that the compiler refuses", {}, kFine + "#else\n#if 1\n",
+     "", "k.h (4) : #else zonder #if\nk.h (5) : #if zonder #endif\n", kRefused},
+    {"a condition on a name the build defines as something other than a number",
+     {"-DVERSIE=twee"}, kFine + "#if VERSIE > 1\n#define SG02 2\n#endif\n", "",
+     "k.h (4) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #if\n", kRefused},
+};
+
+std::string keptText(const std::vector<KeptMacro>& kept) {
+    std::string text;
+    for (const KeptMacro& macro : kept) {
+        if (!text.empty()) text += ' ';
+        const DefineEntry& e = macro.entry;
+        text += macro.kind == DefineKind::signalGroup
+                    ? "G" + std::to_string(e.sgn)
+                    : "D" + std::to_string(e.sgn) + "." + std::to_string(e.dtn);
+        text += "=" + std::to_string(e.index);
+    }
+    return text;
+}
+
+BuildOptions buildOptionsOf(const std::vector<std::string>& texts) {
+    BuildOptions options;
+    for (const std::string& text : texts) {
+        BuildOption option{};
+        EXPECT_TRUE(readBuildOption(text.c_str() + 2, text[1] == 'D', option)) << text;
+        options.push_back(option);
+    }
+    return options;
+}
+
+TEST(KeptMacros, WhatTheCompilerKeepsWithTheOptionsGiven) {
+    for (const KeptCase& c : kCases) {
+        const BuildOptions options = buildOptionsOf(c.options);
+        for (size_t chunkSize : {size_t{1}, size_t{3}, kTextBlockSize}) {
+            SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunkSize));
+            MemoryInput input(c.header, chunkSize);
+            MessageCapture messages;
+            KeptHeader header;
+            const PassResult result = readKeptMacros(input.text, "k.h", options, header);
+            for (const UnfitMacro& macro : header.unfit)
+                reportDiagnostic(unfitMacroDiagnostic("k.h", macro));
+            EXPECT_EQ(result.outcome, c.outcome);
+            EXPECT_EQ(keptText(header.kept), c.kept);
+            EXPECT_EQ(messages.take(), c.messages);
+        }
+    }
+}
+
+TEST(KeptMacros, CheckReportsWhatIsKeptTwiceAndDetectorsWithoutTheirGroup) {
+    MemoryInput input(kFine + "#define SG02 1\n#define SG001 3\n#define SG05_1 2\n"
+                              "#ifdef OPTIE\n#define SG06 6\n#endif\n#define SG01_01 4\n",
+                      3);
+    MessageCapture messages;
+    const PassResult result = checkKeptMacros(input.text, "k.h", {});
+    EXPECT_EQ(result.outcome, PassOutcome::passed);
+    EXPECT_EQ(result.count, 4);
+    EXPECT_EQ(messages.take(),
+              "k.h (4) : Index 1 is al gegeven aan signaalgroep 1 op regel 2\n"
+              "k.h (5) : Signaalgroep 1 is al gedefinieerd op regel 2\n"
+              "k.h (10) : Detector 1 van signaalgroep 1 is al gedefinieerd op regel 3\n"
+              "k.h (6) : Signaalgroep 5 van detector 1 is niet gedefinieerd\n"
+              "k.h : 2 signaalgroepen, 2 detectoren, 4 meldingen\n");
+}
+
+TEST(KeptMacros, BuildOptionsAreReadAsTheCompilerTakesThem) {
+    struct {
+        const char* text;
+        bool define;
+        bool valid;
+        std::string name;
+        std::string value;
+    } const rows[] = {
+        {"PRIO", true, true, "PRIO", "1"},     {"N=2", true, true, "N", "2"},
+        {"N=", true, true, "N", ""},           {"N=a b", true, true, "N", "a b"},
+        {"OPT\\u00C0", true, true, "OPT\\u00C0", "1"},
+        {"N", false, true, "N", "1"},          {"N=2", false, false, "", ""},
+        {"", true, false, "", ""},             {"=1", true, false, "", ""},
+        {"1X", true, false, "", ""},           {"N(", true, false, "", ""},
+        {"N(x)=x", true, false, "", ""},       {"N x", true, false, "", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        BuildOption option{};
+        ASSERT_EQ(readBuildOption(row.text, row.define, option), row.valid);
+        if (!row.valid) continue;
+        EXPECT_EQ(std::string(option.name, option.nameLength), row.name);
+        EXPECT_EQ(std::string(option.value, option.valueLength), row.value);
+    }
+}
+
+}  // namespace
