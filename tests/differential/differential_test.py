@@ -60,63 +60,26 @@ import hashlib
 import json
 import multiprocessing
 import os
-import re
 import shutil
-import subprocess
 import sys
 import time
 
 sys.dont_write_bytecode = True  # no compiled modules in the source tree
-from forms import make_forms_header  # noqa: E402
-from grammar import make_grammar_header  # noqa: E402
+from compiler import COMPILER_FLAGS, HEADER_NAME, preprocess, run  # noqa: E402
+from generators import make_header  # noqa: E402
+import stand_ins  # noqa: E402
 from judging import differences, judge_header  # noqa: E402
 from outside import condition_names, outside_configurations  # noqa: E402
 
 SKIPPED = 77
-SCRIPT = os.path.abspath(__file__)
-COMPILER_FLAGS = ["-dM", "-E", "-undef", "-x", "c"]
 CACHE_FORMAT = "differential cache 2"
-HEADER_NAME = "kruisdef.h"
-RUN_TIMEOUT = 600  # seconds; only a hang comes near it
 SHOWN_PER_CLASS = 2
-# Tells a stand-in tool (self_check.py) which header it is given; the tool
+# Tells a stand-in tool (stand_ins.py) which header it is given; the tool
 # itself takes no notice.
-HEADER_VARIABLE = "DIFFERENTIAL_HEADER"
-
-
-def make_header(seed, number):
-    """Header number: of the forms when even, of the grammar when odd."""
-    if number % 2 == 0:
-        return make_forms_header(seed, number // 2)
-    return make_grammar_header(seed, number // 2)
+HEADER_VARIABLE = stand_ins.HEADER_VARIABLE
 
 
 # ------------------------------------------------------------------ running
-
-def run(command, cwd, env=None):
-    try:
-        result = subprocess.run(command, cwd=cwd, stdin=subprocess.DEVNULL, env=env,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
-    except subprocess.TimeoutExpired:
-        return None, b"", b"timed out"
-    return result.returncode, result.stdout, result.stderr
-
-
-DM_LINE = re.compile(rb"#define (SG[^\s(]*)(\([^)]*\))? ?(.*)")
-
-
-def preprocess(compiler, folder, flags=()):
-    """The compiler's SG macros of the header in folder (name, parameters,
-    value), with the outside flags before it."""
-    status, output, errors = run([compiler] + COMPILER_FLAGS + list(flags) + [HEADER_NAME], folder)
-    macros = []
-    for line in output.split(b"\n"):
-        match = DM_LINE.fullmatch(line)
-        if match:
-            macros.append([part.decode("latin-1").strip() if part else "" for part in match.groups()])
-    error = next((line for line in errors.decode("latin-1").splitlines() if "error" in line), "")
-    return {"status": status, "macros": macros, "error": error[:200]}
-
 
 def cache_key(data, flags):
     return hashlib.sha256(b"\0".join([data] + [flag.encode("utf-8", "surrogateescape")
@@ -375,9 +338,6 @@ def print_figures(summary, args, elapsed):
 
 
 def main():
-    if sys.argv[1:2] == ["--stand-in"]:
-        from self_check import stand_in
-        return stand_in(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--tool", required=True, help="the built tabelsmid")
     parser.add_argument("--compiler", default="cc", help="the C compiler to judge by (default: cc)")

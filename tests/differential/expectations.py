@@ -97,8 +97,10 @@ EXPECTATIONS = {
     # forgot undecided as a value.
     "condition-on-header-names": expect("502", agree="503"),
     "undecided-condition": expect("502", agree="503", open=True),
-    "stray-else-endif": expect("512"),
-    "unclosed-if": expect("513"),
+    # Alone, the compiler rejects them; inside an include guard they take the
+    # place of its #else or #endif, and every line after them changes.
+    "stray-else-endif": expect("502 512 513", whole=True),
+    "unclosed-if": expect("502 503 513", whole=True),
     "undef": expect(f"505 514 {TWICE}"),
     # push_macro and pop_macro of a signal group: followed conservatively.
     "pragma-push-pop": expect(f"505 {TWICE}", agree="514"),

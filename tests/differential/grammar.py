@@ -177,12 +177,13 @@ class Grammar:
         return text
 
     def splice(self, text, decorated):
-        """text with a splice or two at random points inside it."""
+        """text with a splice or two at random points inside it (never inside
+        one another: a backslash that a splice's newline no longer follows
+        splices nothing)."""
         rng = self.rng
         if len(text) < 2 or rng.random() > 0.15:
             return text
-        for _ in range(rng.choice([1, 1, 2])):
-            at = rng.randint(1, len(text) - 1)
+        for at in sorted({rng.randint(1, len(text) - 1) for _ in range(rng.choice([1, 1, 2]))}, reverse=True):
             text = text[:at] + rng.choice(SPLICES) + text[at:]
         decorated.append("splice")
         return text
@@ -283,6 +284,11 @@ class Grammar:
         else:
             text = self.splice(self.decorate(["define", name, value], decorated), decorated)
         self.set_name(name, constant_state(value))
+        if decorated and value.isdigit():
+            # Split by a splice or a comment, the index the conversion reads
+            # may be the first digits alone, which the skeleton may hold.
+            for length in range(1, len(value)):
+                self.involve((value_kind + "-index", int(value[:length])))
         rows = [row] + (["decorated-define"] if decorated else [])
         return (text, rows) if plain else [self.block(text, rows)]
 
@@ -597,6 +603,10 @@ def make_grammar_header(seed, number):
     for block in skeleton[done:]:
         grammar.follow_skeleton(block)
         blocks.append(block)
+    if rng.random() < 0.08:
+        # A last line without a line end, or with a backslash instead of one.
+        blocks += grammar.statement(0)
+        header.last_end = rng.choice(["", "\\", "\\\r"])
     header.blocks = blocks
     return header.render("grammar", "grammar")
 

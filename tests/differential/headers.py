@@ -72,6 +72,7 @@ class Header:
         self.guard = None  # (opening block, closing block, stands before the first line)
         self.guard_name = None  # its name, canonical (see names.canonical)
         self.trailer = ""  # after the last line end
+        self.last_end = None  # instead of the last line end: "" (none), or a backslash ("\\", "\\\r")
         self.last = ("", "")  # name and value of the define a form made or picked last
         self.row = "skeleton"
         self.whole_rows = set()
@@ -286,6 +287,8 @@ class Header:
                 pieces.append(text + eol)
                 line += (text + eol).count("\n")
             block.last = max(block.first, line - 1 if pieces[-1].endswith("\n") else line)
+        if self.last_end is not None:
+            pieces[-1] = pieces[-1][:-len(eol)] + self.last_end
         text = "".join(pieces) + self.trailer
         data = (b"\xef\xbb\xbf" if self.bom else b"") + text.encode("latin-1")
         return Made(data, blocks, frozenset(self.whole_rows), self.guard_name, label, kind)

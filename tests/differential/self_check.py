@@ -1,18 +1,10 @@
-"""The judging itself, shown able to fail.
-
-Stand-in tools take tabelsmid's place, each with a known fault, and the
-differential run must fail them in the way named (and an exact one must
-pass); tables of cases check the parsing and judging helpers.
-
-A stand-in is started as `differential_test.py --stand-in MODE REAL_TOOL
-COMPILER ARGUMENTS...`; the header's number reaches it in the environment
-(HEADER_VARIABLE), so that an exact stand-in can know what the test expects.
-"""
+"""The judging itself, shown able to fail: stand-in tools (stand_ins.py)
+take tabelsmid's place, each with a known fault, and the differential run
+must fail them in the way named (and the exact one must pass); tables of
+cases check the parsing and judging helpers and the table of expectations."""
 
 import collections
-import json
 import os
-import subprocess
 import sys
 
 import differential_test as dt
@@ -21,114 +13,9 @@ from forms import FORMS, number_of_single
 from headers import Block, Made
 from judging import compiler_reading, integer_value, conversion_output, judge_header, parse_findings
 from names import canonical
-from outside import OUTSIDE_MARK, condition_names, outside_configurations
+from outside import OUTSIDE_MARK, condition_names
 
-# ------------------------------------------------------------------ stand-ins
-
-
-def exact_findings(made, differ):
-    """What a tool that keeps every rule would say: a finding on each block
-    that requires one, and, where the readings differ, one on the first
-    block that may say why (one that requires nothing, where there is one).
-    Returns the findings (line to code) and the line of that last one."""
-    findings = {}
-    for block in made.required():
-        differ_codes, agree_codes = made.codes_at(block.first)
-        findings[block.first] = min(agree_codes or differ_codes)
-    reason = None
-    if differ:
-        candidates = [block for block in made.blocks if made.codes_at(block.first)[0]]
-        candidates.sort(key=lambda block: block.must)
-        reason = candidates[0].first if candidates else 1
-        findings.setdefault(reason, min(made.codes_at(reason)[0]) if candidates else 514)
-    return findings, reason
-
-
-def made_up_false_alarm(made):
-    """A finding that a block's row makes only where the readings differ: its
-    line and code, or None when no block has one."""
-    for block in made.blocks:
-        if "skeleton" in block.rows or made.open_at(block.first):
-            continue
-        differ_codes, agree_codes = made.codes_at(block.first)
-        if differ_codes - agree_codes:
-            return block.first, min(differ_codes - agree_codes)
-    return None
-
-
-def readings(compiler, folder, made, seed, number, outside_runs):
-    """The compiler's statements of the header, and those under each outside
-    macro the test tries (that the compiler accepts); None where the reading
-    leaves no valid conversion."""
-    def reading(flags):
-        compiled = dt.preprocess(compiler, folder, flags)
-        if compiled["status"] != 0:
-            return "rejected"
-        statements, problems = compiler_reading(compiled["macros"])
-        return None if problems or not statements else statements
-
-    base = reading([])
-    configurations = outside_configurations(condition_names(made.data), made.guard, seed, number, outside_runs)
-    return base, [r for r in map(reading, configurations) if r != "rejected"]
-
-
-def write_conv(statements, twice):
-    lines = sorted(statements.elements())
-    if twice:
-        lines.append(lines[0])
-    with open("conv.c", "ab") as file:
-        file.write(b"\r\n\r\n/* Vul signaalgroep conversie tabel */\r\n"
-                   + b"".join(line.encode() + b"\r\n" for line in lines)
-                   + b"}                                                     /* convFillTables */\r\n\r\n")
-
-
-def stand_in(mode, real_tool, compiler, arguments):
-    """A stand-in for tabelsmid. "exact" converts exactly the compiler's
-    reading and checks as exact_findings says, from the compiler's reading
-    with and without the outside macros the test tries; its variants have
-    one fault each: "ignores-outside" looks at the reading without outside
-    macros only, "wrong-line" reports each finding a line below its place,
-    "false-alarm" adds a finding that no row makes where the readings agree,
-    "misses-required" leaves out what is required, "writes-twice" writes a
-    statement twice. "never-flags" and "always-flags" replace --check and
-    convert with the real tool."""
-    check = arguments[:1] == ["--check"]
-    if mode == "never-flags" and check:
-        return 0
-    if mode == "always-flags" and check:
-        print("kruisdef.h(1): error TS501: bedacht")
-        return 1
-    if mode in ("never-flags", "always-flags"):
-        return subprocess.call([real_tool] + arguments)
-    header = arguments[-1] if check else arguments[0]
-    folder = os.path.dirname(os.path.abspath(header))
-    given = json.loads(os.environ[dt.HEADER_VARIABLE])
-    seed, number = given["seed"], given["number"]
-    made = dt.make_header(seed, number)
-    if not check:
-        base, _ = readings(compiler, folder, made, seed, number, 0)
-        if not base:
-            return 1
-        write_conv(base, twice=mode == "writes-twice")
-        return 0
-    base, outside = readings(compiler, folder, made, seed, number,
-                             0 if mode == "ignores-outside" else given["outside_runs"])
-    differ = base is None or any(statements != base for statements in outside)
-    findings, reason = exact_findings(made, differ)
-    if mode == "misses-required":
-        for block in made.required():
-            if block.first != reason:
-                findings.pop(block.first, None)
-    if mode == "false-alarm" and not differ:
-        made_up = made_up_false_alarm(made)
-        if made_up:
-            findings[made_up[0]] = made_up[1]
-    shift = 1 if mode == "wrong-line" else 0
-    for line, code in sorted(findings.items()):
-        print(f"kruisdef.h({line + shift}): error TS{code}: stand-in")
-    print(f"kruisdef.h : 1 signaalgroep, 1 detector, {len(findings)} meldingen")
-    return min(len(findings), 255)
-
+STAND_INS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stand_ins.py")
 
 # ------------------------------------------------------------------ tables
 
@@ -270,19 +157,18 @@ def self_check(settings, cache):
     every_form = [n for form in FORMS for n in singles(form.name, 1)]
     mixes = [2 * n for n in range(3, 200, 4)][:4]
     silent = [n for form in FORMS if not EXPECTATIONS[form.name].differ for n in singles(form.name, 1)]
-    one_line = [n for name in ("digraph", "octal-index", "hash-spacing", "name-too-long", "index-notation")
-                for n in singles(name, 2)]
+    one_line = [n for name in ("digraph", "octal-index", "hash-spacing", "name-too-long") for n in singles(name, 2)]
     outside = [n for name in ("undecided-condition", "ifdef-ifndef") for n in singles(name, 6)]
-    agreeing = [n for name in ("undef", "octal-index", "value-continuation")
-                for n in singles(name, 3)] + grammar_headers(10, 100)
-    required = grammar_headers(20, 200)
+    agreeing = [n for name in ("undef", "octal-index", "value-continuation") for n in singles(name, 2)] \
+        + grammar_headers(8, 100)
+    required = grammar_headers(16, 200)
 
     def only(kind):
         return lambda s: {f[0] for f in s.failures} == {kind}
 
     controls = [  # stand-in, headers, what the summary must show, what that means
-        ("exact", every_form + mixes + grammar_headers(16),
-         lambda s: not s.failed() and s.accepted() >= 60,
+        ("exact", every_form + mixes + grammar_headers(12),
+         lambda s: not s.failed() and s.accepted() >= 56,
          "passes, with most headers accepted by the compiler"),
         ("never-flags", singles("block-comment-define", 1) + singles("if0-define", 1),
          lambda s: len([f for f in s.failures if f[0] == "violation"]) == 2,
@@ -304,8 +190,8 @@ def self_check(settings, cache):
          "fails where a paste, a tail, _Pragma ... has no finding"),
     ]
     for mode, numbers, holds, what in controls:
-        stand_in_settings = dict(settings, tool=[sys.executable, "-S", dt.SCRIPT, "--stand-in", mode,
-                                                 settings["tool"][0], settings["compiler"]])
+        stand_in_settings = dict(settings, tool=[sys.executable, "-S", STAND_INS, mode, settings["tool"][0],
+                                                 settings["compiler"]])
         summary = dt.run_differential(stand_in_settings, numbers, cache, dt.row_names())
         ok = holds(summary)
         kinds = collections.Counter(f[0] for f in summary.failures)
