@@ -115,7 +115,8 @@ EXPECTATIONS = {
     "duplicate-name": expect(agree="401 403"),
     "duplicate-index": expect(agree="402 404"),
     "lone-cr": expect("510 514"),
-    "cr-line-ends": expect(f"202 203 {MALFORMED} 510 514", whole=True),
+    # One line for the conversion: anything about a line may stand on it.
+    "cr-line-ends": expect(f"202 203 {ANY_LINE}", whole=True),
     "mixed-line-ends": expect(),
     "long-line": expect(f"{MALFORMED} 507 509 511 514"),
     # Nothing after a Ctrl-Z is the conversion's: any define after it.

@@ -132,14 +132,9 @@ class Grammar:
         return canonical(spelled), spelled
 
     def tail_rows(self, evaluated=True):
-        """A tail: the rows of its line, and whether one is required; None when
-        the compiler skips the directive altogether (a group left out)."""
-        context = self.context()
-        if context == "skipped":
-            return None
-        if context == "active" and evaluated:
-            return "tail-required"
-        return "tail"
+        """The row of a tail's line: a finding is required where the compiler
+        reads the directive's operands, and allowed anywhere else."""
+        return "tail-required" if self.context() == "active" and evaluated else "tail"
 
     def set_name(self, name, state):
         context = self.context()
@@ -284,11 +279,12 @@ class Grammar:
         else:
             text = self.splice(self.decorate(["define", name, value], decorated), decorated)
         self.set_name(name, constant_state(value))
-        if decorated and value.isdigit():
+        digits = re.match(r"[0-9]*", value).group()
+        if decorated:
             # Split by a splice or a comment, the index the conversion reads
             # may be the first digits alone, which the skeleton may hold.
-            for length in range(1, len(value)):
-                self.involve((value_kind + "-index", int(value[:length])))
+            for length in range(1, len(digits) + 1):
+                self.involve((value_kind + "-index", int(digits[:length])))
         rows = [row] + (["decorated-define"] if decorated else [])
         return (text, rows) if plain else [self.block(text, rows)]
 
@@ -365,9 +361,7 @@ class Grammar:
         rng = self.rng
         roll = rng.random()
         if roll < 0.35:
-            row = self.tail_rows(evaluated)
-            if row:
-                rows.append(row)
+            rows.append(self.tail_rows(evaluated))
             return rng.choice(TAILS)
         if roll < 0.55:
             return rng.choice(NOT_TAILS)
@@ -495,7 +489,8 @@ class Grammar:
             return text, None if value is None else value != 0
         name, spelled = self.pick_other_name(in_condition=True)
         if self.rng.random() < 0.04:
-            name, spelled = self.spelled_differently()
+            # The check may follow either compiler's reading of the name.
+            return self.spelled_differently()[1], None
         defined = self.defined_value(name)
         if defined is None:
             return spelled, None

@@ -31,11 +31,11 @@ class Made(collections.namedtuple("Made", "data blocks whole_rows guard label ki
         """The rows that hold on line (0: about the whole header)."""
         if line == 0:
             return [row for block in self.blocks for row in block.rows] + list(self.whole_rows)
-        rows = list(self.whole_rows)
+        rows = []
         for block in self.blocks:
             if block.first <= line <= block.last:
                 rows += block.rows
-        return rows
+        return rows + sorted(self.whole_rows)
 
     def codes_at(self, line):
         """What a finding on line may be: (codes where the readings differ,

@@ -127,8 +127,19 @@ class Verdict(collections.namedtuple("Verdict", "differ passed failures")):
     """differ: the readings differ (without or with outside macros)."""
 
 
+# Rows that say how a line is written or where it stands, not what it is.
+CIRCUMSTANCES = {"decorated-define", "lone-cr-split", "spelled-differently", "in-group-left-out",
+                 "in-undecided-group", "tail", "tail-required"}
+
+
 def rows_text(rows):
     return "+".join(sorted(set(rows) - {"skeleton"})) or "skeleton"
+
+
+def what_stands(rows):
+    """What a line is, for grouping failures: its form or production (the
+    skeleton's when nothing else stands there)."""
+    return next((row for row in rows if row not in CIRCUMSTANCES | {"skeleton"}), "skeleton")
 
 
 def judge_findings(made, findings, strange, agree):
@@ -146,10 +157,10 @@ def judge_findings(made, findings, strange, agree):
                                 if any(code in EXPECTATIONS[row].differ for row in block.rows)})
             said = (f"lines that may make it: {', '.join(map(str, elsewhere[:6]))}" if elsewhere
                     else "nothing in the header may make it")
-            failures.append(Failure("unexpected", f"TS{code} on {rows}",
+            failures.append(Failure("unexpected", f"TS{code} on {what_stands(made.rows_at(line)) if line else rows}",
                                     [f"TS{code} ({CODE_NAMES.get(code, '?')}) on {where} ({rows}); {said}"]))
         elif agree and code not in agree_codes and not made.open_at(line):
-            failures.append(Failure("false alarm", f"TS{code} on {rows}, readings agree",
+            failures.append(Failure("false alarm", f"TS{code} on {what_stands(made.rows_at(line))}, readings agree",
                                     [f"TS{code} ({CODE_NAMES.get(code, '?')}) on {where} ({rows}), "
                                      f"though both readings agree"]))
     return failures
@@ -162,8 +173,10 @@ def judge_required(made, findings):
     for block in made.required():
         if not any(block.first <= line <= block.last for line in lines):
             rows = rows_text(block.rows)
+            required = next(row for row in block.rows if EXPECTATIONS[row].must)
+            what = what_stands(block.rows)
             shown = block.lines[0] if len(block.lines[0]) < 80 else block.lines[0][:77] + "..."
-            failures.append(Failure("missing", f"no finding on {rows}",
+            failures.append(Failure("missing", f"no finding on {required}" + (f" ({what})" if what != required else ""),
                                     [f"no finding on line {block.first} ({rows}): {shown!r}"]))
     return failures
 
