@@ -13,7 +13,10 @@ header, the two must agree, whatever the build defines around it:
     the compiler's reading with random -D and -U of the names the header's
     conditions use (outside.py), each such run that the compiler accepts.
 
-judging.py says how the compiler's reading becomes statements.
+judging.py says how the compiler's reading becomes statements. The runs
+with outside macros are made where they can tell something: where --check
+passed, and where the readings agree without them (an outside macro that
+changes the tables is what makes a finding there no false alarm).
 
 The headers come from two generators, alternately: even numbers from the
 list of forms (forms.py: a plausible kruisdef.h with one of the hand-made

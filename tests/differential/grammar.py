@@ -247,31 +247,9 @@ class Grammar:
         return make(depth)
 
     def sg_define(self, depth, plain=False):
-        rng, header = self.rng, self.header
-        roll = rng.random()
-        row = "sg-define"
-        if roll < 0.45:
-            number = rng.choice([n for n in range(40, 100) if n not in self.conv_groups])
-            self.conv_groups.add(number)
-            name = ("SG%03d" if rng.random() < 0.25 else "SG%02d") % number
-            index, value_kind = self.fresh_index("sg", rng.random() < 0.7), "sg"
-        elif roll < 0.7:
-            group_name, number, _ = rng.choice(header.groups)
-            detector = rng.choice([d for d in range(1, 100) if (number, d) not in self.conv_detectors])
-            self.conv_detectors.add((number, detector))
-            if rng.random() < 0.3:
-                group_name = "SG%03d" % number if len(group_name) == 4 else "SG%02d" % number
-            spelled = "%02d" % detector if detector < 10 and rng.random() < 0.3 else str(detector)
-            name = f"{group_name}_{spelled}"
-            index, value_kind = self.fresh_index("dt", rng.random() < 0.7), "dt"
-        elif roll < 0.8:
-            number = rng.choice([n for n in range(40, 100) if n not in self.conv_groups])
-            name = "SG%02d_%d" % (number, rng.randint(1, 9))
-            row = "detector-without-group"
-            index, value_kind = self.fresh_index("dt", True), "dt"
-        else:
-            row = "sg-define-again"
-            name, index, value_kind = self.define_again()
+        """#define of a signal group or detector; plain: with a decimal index
+        and no decoration, as (text, rows) for a line of two directives."""
+        row, name, index, kind = self.pick_sg_define()
         value = str(index) if plain else self.index_value(index)
         decorated = []
         if plain:
@@ -279,14 +257,41 @@ class Grammar:
         else:
             text = self.splice(self.decorate(["define", name, value], decorated), decorated)
         self.set_name(name, constant_state(value))
-        digits = re.match(r"[0-9]*", value).group()
         if decorated:
             # Split by a splice or a comment, the index the conversion reads
             # may be the first digits alone, which the skeleton may hold.
+            digits = re.match(r"[0-9]*", value).group()
             for length in range(1, len(digits) + 1):
-                self.involve((value_kind + "-index", int(digits[:length])))
+                self.involve((kind + "-index", int(digits[:length])))
         rows = [row] + (["decorated-define"] if decorated else [])
         return (text, rows) if plain else [self.block(text, rows)]
+
+    def pick_sg_define(self):
+        """What a #define of the signal groups gives: its row, the name, the
+        index and whether that is a signal group's ("sg") or a detector's
+        ("dt"). A fresh signal group (SG45 or SG045), a fresh detector of a
+        skeleton group (its group in either spelling), a detector whose group
+        has no define, or a name or index given before."""
+        rng, header = self.rng, self.header
+        roll = rng.random()
+        if roll < 0.45:
+            number = rng.choice([n for n in range(40, 100) if n not in self.conv_groups])
+            self.conv_groups.add(number)
+            name = ("SG%03d" if rng.random() < 0.25 else "SG%02d") % number
+            return "sg-define", name, self.fresh_index("sg", rng.random() < 0.7), "sg"
+        if roll < 0.7:
+            group_name, number, _ = rng.choice(header.groups)
+            detector = rng.choice([d for d in range(1, 100) if (number, d) not in self.conv_detectors])
+            self.conv_detectors.add((number, detector))
+            if rng.random() < 0.3:
+                group_name = "SG%03d" % number if len(group_name) == 4 else "SG%02d" % number
+            spelled = "%02d" % detector if detector < 10 and rng.random() < 0.3 else str(detector)
+            return "sg-define", f"{group_name}_{spelled}", self.fresh_index("dt", rng.random() < 0.7), "dt"
+        if roll < 0.8:
+            number = rng.choice([n for n in range(40, 100) if n not in self.conv_groups])
+            name = "SG%02d_%d" % (number, rng.randint(1, 9))
+            return "detector-without-group", name, self.fresh_index("dt", True), "dt"
+        return ("sg-define-again",) + self.define_again()
 
     def define_again(self):
         """A signal group or detector, or an index, given before."""
