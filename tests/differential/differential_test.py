@@ -140,12 +140,11 @@ def examine(number):
     check_status, check_output, _ = run_tool(["--check", "--format=msvc", HEADER_NAME], number)
     conv_status, _, conv = run_tool([HEADER_NAME, "X"], number)
     outside_runs, tried = [], 0
-    configurations = outside_configurations(condition_names(made.data), made.guard, _worker["seed"], number,
-                                            _worker["outside_runs"])
     # Where --check flagged a header whose readings differ already, no outside
     # macro can make a violation or excuse a finding.
-    if configurations and (check_status == 0 or not differences(base["macros"], conv_status, conv)):
-        for flags in configurations:
+    if check_status == 0 or not differences(base["macros"], conv_status, conv):
+        for flags in outside_configurations(condition_names(made.data), made.guard, _worker["seed"], number,
+                                            _worker["outside_runs"]):
             tried += 1
             compiled = compile_cached(made.data, flags, new_entries)
             if compiled["status"] == 0:

@@ -36,42 +36,24 @@ _CONDITIONS = {"if", "ifdef", "ifndef", "elif", "elifdef", "elifndef"}
 _NOT_NAMES = {"defined", "__has_include", "__has_include_next"}
 
 
+_PIECE = re.compile(r"""
+    (?P<comment>/\*.*?(?:\*/|\Z)) | (?P<line_comment>//[^\r\n]*)
+  | "(?:[^"\\\r\n]|\\.)*"? | '(?:[^'\\\r\n]|\\.)*'?
+  | (?P<end>\r\n|\r|\n) | [^/"'\r\n]+ | .""", re.VERBOSE | re.DOTALL)
+
+
 def logical_lines(text):
     """The header's lines as the compiler reads them: splices joined,
     comments made blanks, and LF, CR LF and a lone CR ending a line."""
-    text = _SPLICE.sub("", text)
-    lines, current, i, quote = [], [], 0, None
-    while i < len(text):
-        c = text[i]
-        if quote:
-            current.append(c)
-            if c == "\\" and i + 1 < len(text) and text[i + 1] not in "\r\n":
-                current.append(text[i + 1])
-                i += 1
-            elif c == quote or c in "\r\n":
-                quote = None
-                if c in "\r\n":
-                    current.pop()
-                    continue
-        elif text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            i = len(text) if end < 0 else end + 2
-            current.append(" ")
-            continue
-        elif text.startswith("//", i):
-            while i < len(text) and text[i] not in "\r\n":
-                i += 1
-            continue
-        elif c in "\r\n":
+    lines, current = [], []
+    for match in _PIECE.finditer(_SPLICE.sub("", text)):
+        if match.lastgroup == "end":
             lines.append("".join(current))
             current = []
-            i += 2 if text.startswith("\r\n", i) else 1
-            continue
-        else:
-            if c in "\"'":
-                quote = c
-            current.append(c)
-        i += 1
+        elif match.lastgroup == "comment":
+            current.append(" ")
+        elif match.lastgroup != "line_comment":
+            current.append(match.group())
     lines.append("".join(current))
     return lines
 
