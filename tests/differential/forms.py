@@ -298,5 +298,10 @@ def make_forms_header(seed, number):
         # guard, and everything under it is undecided.
         header.guard_name = None
         header.whole_rows.add("not-a-guard")
+    if header.whole_rows & {"not-a-guard", "stray-else-endif", "unclosed-if"}:
+        # What a form requires may stand in a group that the compiler leaves
+        # out or that the build decides.
+        for block in header.blocks:
+            block.must = False
     label = forms[0].name if len(forms) == 1 else MIX
     return header.render(label, "forms")
