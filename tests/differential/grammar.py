@@ -70,7 +70,10 @@ def constant_state(value):
     if not match:
         return ("other",)
     hex_digits, octal_digits, decimal_digits = match.groups()
-    number = int(hex_digits, 16) if hex_digits else int(decimal_digits) if decimal_digits else int(octal_digits or "0", 8)
+    if hex_digits:
+        number = int(hex_digits, 16)
+    else:
+        number = int(decimal_digits) if decimal_digits else int(octal_digits or "0", 8)
     return ("constant", number) if number <= LLONG_MAX else ("other",)
 
 

@@ -152,17 +152,17 @@ def judge_findings(made, findings, strange, agree):
         differ_codes, agree_codes = made.codes_at(line)
         where = f"line {line}" if line else "the whole header"
         rows = rows_text(made.rows_at(line)) if line else "header"
+        what = f"TS{code} ({CODE_NAMES.get(code, '?')}) on {where} ({rows})"
+        key = f"TS{code} on {what_stands(made.rows_at(line)) if line else 'the whole header'}"
         if code not in differ_codes:
             elsewhere = sorted({block.first for block in made.blocks
                                 if any(code in EXPECTATIONS[row].differ for row in block.rows)})
             said = (f"lines that may make it: {', '.join(map(str, elsewhere[:6]))}" if elsewhere
                     else "nothing in the header may make it")
-            failures.append(Failure("unexpected", f"TS{code} on {what_stands(made.rows_at(line)) if line else rows}",
-                                    [f"TS{code} ({CODE_NAMES.get(code, '?')}) on {where} ({rows}); {said}"]))
+            failures.append(Failure("unexpected", key, [f"{what}; {said}"]))
         elif agree and code not in agree_codes and not made.open_at(line):
-            failures.append(Failure("false alarm", f"TS{code} on {what_stands(made.rows_at(line))}, readings agree",
-                                    [f"TS{code} ({CODE_NAMES.get(code, '?')}) on {where} ({rows}), "
-                                     f"though both readings agree"]))
+            failures.append(Failure("false alarm", key + ", readings agree",
+                                    [f"{what}, though both readings agree"]))
     return failures
 
 
@@ -172,12 +172,12 @@ def judge_required(made, findings):
     failures = []
     for block in made.required():
         if not any(block.first <= line <= block.last for line in lines):
-            rows = rows_text(block.rows)
             required = next(row for row in block.rows if EXPECTATIONS[row].must)
             what = what_stands(block.rows)
+            key = f"no finding on {required}" + (f" ({what})" if what != required else "")
             shown = block.lines[0] if len(block.lines[0]) < 80 else block.lines[0][:77] + "..."
-            failures.append(Failure("missing", f"no finding on {required}" + (f" ({what})" if what != required else ""),
-                                    [f"no finding on line {block.first} ({rows}): {shown!r}"]))
+            failures.append(Failure("missing", key, [f"no finding on line {block.first} "
+                                                     f"({rows_text(block.rows)}): {shown!r}"]))
     return failures
 
 

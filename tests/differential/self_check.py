@@ -157,7 +157,8 @@ def self_check(settings, cache):
     every_form = [n for form in FORMS for n in singles(form.name, 1)]
     mixes = [2 * n for n in range(3, 200, 4)][:4]
     silent = [n for form in FORMS if not EXPECTATIONS[form.name].differ for n in singles(form.name, 1)]
-    one_line = [n for name in ("digraph", "octal-index", "hash-spacing", "name-too-long") for n in singles(name, 2)]
+    one_line = [n for name in ("digraph", "octal-index", "hash-spacing", "name-too-long")
+                for n in singles(name, 2)]
     outside = [n for name in ("undecided-condition", "ifdef-ifndef") for n in singles(name, 6)]
     agreeing = [n for name in ("undef", "octal-index", "value-continuation") for n in singles(name, 2)] \
         + grammar_headers(8, 100)
