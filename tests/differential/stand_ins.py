@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Stand-ins for tabelsmid, each with one known fault, for the self-check
+(self_check.py): the differential run must fail them in the way named, and
+the exact one must pass.
+
+  stand_ins.py MODE REAL_TOOL COMPILER ARGUMENTS...
+
+runs as tabelsmid would with ARGUMENTS (`--check --format=msvc kruisdef.h`,
+or `kruisdef.h X`). The header's number reaches it in the environment
+(differential_test.HEADER_VARIABLE), so that the exact stand-in can know
+what the test expects of it. Its --check leaves the compiler's statements in
+a file beside the header, for the conversion that follows to write.
+"""
+
+import hashlib
+import json
+import os
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # no compiled modules in the source tree
+HEADER_VARIABLE = "DIFFERENTIAL_HEADER"
+STATEMENTS_FILE = "stand-in-statements.json"
+
+
+def exact_findings(made, differ):
+    """What a tool that keeps every rule would say: a finding on each block
+    that requires one, and, where the readings differ, one on the first
+    block that may say why (one that requires nothing, where there is one).
+    Returns the findings (line to code) and the line of that last one."""
+    findings = {}
+    for block in made.required():
+        differ_codes, agree_codes = made.codes_at(block.first)
+        findings[block.first] = min(agree_codes or differ_codes)
+    reason = None
+    if differ:
+        candidates = [block for block in made.blocks if made.codes_at(block.first)[0]]
+        candidates.sort(key=lambda block: block.must)
+        reason = candidates[0].first if candidates else 1
+        findings.setdefault(reason, min(made.codes_at(reason)[0]) if candidates else 514)
+    return findings, reason
+
+
+def made_up_false_alarm(made):
+    """A finding that a block's row makes only where the readings differ: its
+    line and code, or None when no block has one."""
+    for block in made.blocks:
+        if "skeleton" in block.rows or made.open_at(block.first):
+            continue
+        differ_codes, agree_codes = made.codes_at(block.first)
+        if differ_codes - agree_codes:
+            return block.first, min(differ_codes - agree_codes)
+    return None
+
+
+def readings(compiler, made, seed, number, outside_runs):
+    """The compiler's statements of the header in the current folder, and
+    those under each outside macro the test tries (that the compiler
+    accepts); None where the reading leaves no valid conversion."""
+    from compiler import preprocess
+    from judging import compiler_reading
+    from outside import condition_names, outside_configurations
+
+    def reading(flags):
+        compiled = preprocess(compiler, ".", flags)
+        if compiled["status"] != 0:
+            return "rejected"
+        statements, problems = compiler_reading(compiled["macros"])
+        return None if problems or not statements else statements
+
+    base = reading([])
+    configurations = outside_configurations(condition_names(made.data), made.guard, seed, number, outside_runs)
+    return base, [r for r in map(reading, configurations) if r != "rejected"]
+
+
+def header_key(header):
+    with open(header, "rb") as file:
+        return hashlib.sha256(file.read()).hexdigest()
+
+
+def convert(header, twice):
+    """Appends to conv.c the statements --check left for this header: its
+    first statement twice when twice."""
+    try:
+        with open(STATEMENTS_FILE) as file:
+            left = json.load(file)
+    except (OSError, ValueError):
+        return 1
+    if left["key"] != header_key(header) or not left["statements"]:
+        return 1
+    lines = sorted(left["statements"]) + sorted(left["statements"])[:1] * twice
+    with open("conv.c", "ab") as file:
+        file.write(b"\r\n\r\n/* Vul signaalgroep conversie tabel */\r\n"
+                   + b"".join(line.encode() + b"\r\n" for line in lines)
+                   + b"}                                                     /* convFillTables */\r\n\r\n")
+    return 0
+
+
+def check(mode, compiler, header):
+    """--check as the exact stand-in or one of its faulty variants does it."""
+    from generators import make_header
+    given = json.loads(os.environ[HEADER_VARIABLE])
+    seed, number = given["seed"], given["number"]
+    made = make_header(seed, number)
+    base, outside = readings(compiler, made, seed, number,
+                             0 if mode == "ignores-outside" else given["outside_runs"])
+    with open(STATEMENTS_FILE, "w") as file:
+        json.dump({"key": header_key(header), "statements": list(base.elements()) if base else []}, file)
+    differ = base is None or any(statements != base for statements in outside)
+    findings, reason = exact_findings(made, differ)
+    if mode == "misses-required":
+        for block in made.required():
+            if block.first != reason:
+                findings.pop(block.first, None)
+    if mode == "false-alarm" and not differ:
+        made_up = made_up_false_alarm(made)
+        if made_up:
+            findings[made_up[0]] = made_up[1]
+    shift = 1 if mode == "wrong-line" else 0
+    for line, code in sorted(findings.items()):
+        print(f"kruisdef.h({line + shift}): error TS{code}: stand-in")
+    print(f"kruisdef.h : 1 signaalgroep, 1 detector, {len(findings)} meldingen")
+    return min(len(findings), 255)
+
+
+def stand_in(mode, real_tool, compiler, arguments):
+    """tabelsmid's place taken. "exact" converts exactly the compiler's
+    reading and checks as exact_findings says, from the compiler's reading
+    with and without the outside macros the test tries; its variants have
+    one fault each: "ignores-outside" looks at the reading without outside
+    macros only, "wrong-line" reports each finding a line below its place,
+    "false-alarm" adds a finding that no row makes where the readings agree,
+    "misses-required" leaves out what is required, "writes-twice" writes a
+    statement twice. "never-flags" and "always-flags" replace --check and
+    convert with the real tool."""
+    checking = arguments[:1] == ["--check"]
+    if mode == "never-flags" and checking:
+        return 0
+    if mode == "always-flags" and checking:
+        print("kruisdef.h(1): error TS501: bedacht")
+        return 1
+    if mode in ("never-flags", "always-flags"):
+        return subprocess.call([real_tool] + arguments)
+    if not checking:
+        return convert(arguments[0], mode == "writes-twice")
+    return check(mode, compiler, arguments[-1])
+
+
+if __name__ == "__main__":
+    sys.exit(stand_in(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]))
