@@ -631,6 +631,16 @@ void forgetName(Reading& r, const char* name, std::size_t length, bool undecided
     }
 }
 
+// Whether push_macro holds name (a grammar spelling, which has one
+// spelling only).
+bool isPushed(const Reading& r, const char* name, std::size_t length) {
+    for (std::size_t at = 0; at < r.pushed.depth; ++at)
+        if (r.pushed.stack[at].length == length &&
+            std::memcmp(r.pushed.stack[at].name, name, length) == 0)
+            return true;
+    return false;
+}
+
 void finishUndef(Reading& r, Region region) {
     NameOperand name{};
     if (!nameOperand(r.directive.body, name)) return;
@@ -638,8 +648,10 @@ void finishUndef(Reading& r, Region region) {
     const DirectiveState& directive = r.directive;
     forgetName(r, name.text, name.length, region == Region::undecided, directive.line,
                directive.number);
+    // While push_macro holds the name, pop_macro may give it back: what
+    // stands at the end is then for the comparison of the final readings.
     SpellingKey key{};
-    if (spellingKeyOf(name.text, name.length, key))
+    if (spellingKeyOf(name.text, name.length, key) && !isPushed(r, name.text, name.length))
         noteUndefine(r, directive.line, name.text, name.length);
 }
 

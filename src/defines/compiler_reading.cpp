@@ -706,7 +706,9 @@ void finishInput(Reading& r) {
     r.conversion.position = r.block.start + static_cast<long long>(r.block.end);
     if (r.splices.byteOrderMark < kByteOrderMarkSettled) takeByteOrderMark(r, '\n');
     if (r.splices.backslashPending) releaseBackslash(r);
-    if (!r.splices.carriageReturnPending) endLogicalLine(r);
+    // Also after a CR: it may have been spliced away (a backslash before it).
+    // Where it ended the line, nothing is open and this changes nothing.
+    endLogicalLine(r);
     r.findings.finished = true;
 }
 

@@ -1,6 +1,7 @@
 #include "defines/identifier.h"
 
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -46,14 +47,40 @@ std::size_t universalCharacterName(const char* text, std::size_t length, long& p
     return 2 + digits;
 }
 
-// The letters outside ASCII that GCC and Clang both take into identifiers
-// alike, at the start and within, written in UTF-8 or as a universal
-// character name: the accented Latin letters, Greek and Cyrillic.
-bool isAgreedLetter(long point) {
-    return (point >= 0xc0 && point <= 0xd6) || (point >= 0xd8 && point <= 0xf6) ||
-           (point >= 0xf8 && point <= 0x24f) || (point >= 0x391 && point <= 0x3a1) ||
-           (point >= 0x3a3 && point <= 0x3a9) || (point >= 0x3b1 && point <= 0x3c9) ||
-           (point >= 0x410 && point <= 0x44f);
+struct Range {
+    long first;
+    long last;
+};
+
+bool inRanges(long point, const Range* ranges, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (point >= ranges[i].first && point <= ranges[i].last) return true;
+    return false;
+}
+
+// The characters outside ASCII that C11 lets stand in identifiers (its
+// Annex D.1), which GCC and Clang both take alike, written in UTF-8 or as a
+// universal character name; and those of them that may not begin one (D.2,
+// combining marks), where the two compilers differ.
+const Range kIdentifierCharacters[] = {
+    {0xa8, 0xa8},       {0xaa, 0xaa},       {0xad, 0xad},       {0xaf, 0xaf},
+    {0xb2, 0xb5},       {0xb7, 0xba},       {0xbc, 0xbe},       {0xc0, 0xd6},
+    {0xd8, 0xf6},       {0xf8, 0xff},       {0x100, 0x167f},    {0x1681, 0x180d},
+    {0x180f, 0x1fff},   {0x200b, 0x200d},   {0x202a, 0x202e},   {0x203f, 0x2040},
+    {0x2054, 0x2054},   {0x2060, 0x206f},   {0x2070, 0x218f},   {0x2460, 0x24ff},
+    {0x2776, 0x2793},   {0x2c00, 0x2dff},   {0x2e80, 0x2fff},   {0x3004, 0x3007},
+    {0x3021, 0x302f},   {0x3031, 0x303f},   {0x3040, 0xd7ff},   {0xf900, 0xfd3d},
+    {0xfd40, 0xfdcf},   {0xfdf0, 0xfe44},   {0xfe47, 0xfffd},   {0x10000, 0x1fffd},
+    {0x20000, 0x2fffd}, {0x30000, 0x3fffd}, {0x40000, 0x4fffd}, {0x50000, 0x5fffd},
+    {0x60000, 0x6fffd}, {0x70000, 0x7fffd}, {0x80000, 0x8fffd}, {0x90000, 0x9fffd},
+    {0xa0000, 0xafffd}, {0xb0000, 0xbfffd}, {0xc0000, 0xcfffd}, {0xd0000, 0xdfffd},
+    {0xe0000, 0xefffd},
+};
+const Range kNotFirst[] = {{0x300, 0x36f}, {0x1dc0, 0x1dff}, {0x20d0, 0x20ff}, {0xfe20, 0xfe2f}};
+
+bool isAgreedCharacter(long point, bool first) {
+    return inRanges(point, kIdentifierCharacters, std::size(kIdentifierCharacters)) &&
+           !(first && inRanges(point, kNotFirst, std::size(kNotFirst)));
 }
 
 // Decodes the UTF-8 character at text: its length, or 0 when the bytes are
@@ -74,11 +101,20 @@ std::size_t utf8Character(const unsigned char* text, std::size_t length, long& p
     return size;
 }
 
-// Appends the UTF-8 of point (below 0x800, as every agreed letter is).
-std::size_t encodeAgreedLetter(long point, char* out) {
-    out[0] = static_cast<char>(0xc0 | point >> 6);
-    out[1] = static_cast<char>(0x80 | (point & 0x3f));
-    return 2;
+// Writes the UTF-8 of point to out: returns its length.
+std::size_t encodeUtf8(long point, char* out) {
+    if (point < 0x80) {
+        out[0] = static_cast<char>(point);
+        return 1;
+    }
+    std::size_t size = point < 0x800 ? 2 : point < 0x10000 ? 3 : 4;
+    const unsigned char lead[] = {0, 0, 0xc0, 0xe0, 0xf0};
+    for (std::size_t i = size - 1; i > 0; --i) {
+        out[i] = static_cast<char>(0x80 | (point & 0x3f));
+        point >>= 6;
+    }
+    out[0] = static_cast<char>(lead[size] | point);
+    return size;
 }
 
 }  // namespace
@@ -123,15 +159,15 @@ NameSpelling spellIdentifier(const char* text, std::size_t length, char* out, st
         long point = 0;
         if (c == '\\') {
             const std::size_t spelled = universalCharacterName(text + n, length - n, point);
-            if (spelled == 0 || !isAgreedLetter(point)) return NameSpelling::doubtful;
-            char letter[2];
-            put(letter, encodeAgreedLetter(point, letter));
+            if (spelled == 0 || !isAgreedCharacter(point, n == 0)) return NameSpelling::doubtful;
+            char character[4];
+            put(character, encodeUtf8(point, character));
             n += spelled;
             continue;
         }
         const std::size_t size =
             utf8Character(reinterpret_cast<const unsigned char*>(text + n), length - n, point);
-        if (size == 0 || !isAgreedLetter(point)) return NameSpelling::doubtful;
+        if (size == 0 || !isAgreedCharacter(point, n == 0)) return NameSpelling::doubtful;
         put(text + n, size);
         n += size;
     }

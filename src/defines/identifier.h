@@ -22,10 +22,10 @@ enum class NameSpelling {
 // The identifier of length bytes at text (as identifierLength measured it)
 // in one spelling, every universal character name as the UTF-8 of its
 // letter: spelled points at text itself when the name is all ASCII (as
-// nearly every name is), else at out, of room bytes. A letter of another
-// alphabet counts only where both compilers read it alike (the Latin
-// letters with accents, Greek and Cyrillic); any other character outside
-// ASCII, bytes that are no UTF-8, and a universal character name of an
+// nearly every name is), else at out, of room bytes. A character outside
+// ASCII counts only where both compilers read it alike: those that C11 lets
+// stand in identifiers, but for the combining marks at the start of one.
+// Any other, bytes that are no UTF-8, and a universal character name of an
 // ASCII character make the name doubtful. A name longer than room is
 // tooLong (also when it is all ASCII), so that every name kept fits room.
 NameSpelling spellIdentifier(const char* text, std::size_t length, char* out, std::size_t room,

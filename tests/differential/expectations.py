@@ -55,6 +55,9 @@ TWICE = "401-404"            # a signal group, detector or index given twice
 # group left out or undecided is not the reason: that is its context's row).
 DEFINE = f"{MALFORMED} 405 406 501 504 506-511 514"
 ANY_LINE = f"{MALFORMED} {TWICE} 405-407 501 504-515"  # every finding about a line but its context's
+# A define that the conversion does not read: said also where another define
+# of the same name and value makes the tables agree, since this one is dead.
+NOT_READ = "405 406 509-511"
 
 # What --check reports on purpose also where both readings agree; a row's
 # "agree" codes come from here only.
@@ -63,6 +66,12 @@ ON_PURPOSE = {
     203: "no detectors (a warning)",
     401: "a signal group given twice", 402: "a signal-group index given twice",
     403: "a detector given twice", 404: "a detector index given twice",
+    405: "a define that the conversion does not read ('#' apart from 'define'), also where a "
+         "define of the same name and value elsewhere makes the tables agree",
+    406: "a define that the conversion does not read (a name of neither form), likewise",
+    509: "a define that the conversion does not read (after an earlier '#'), likewise",
+    510: "a define that the conversion does not read (after a lone CR), likewise",
+    511: "a define that the conversion does not read (past the characters kept), likewise",
     407: "a detector without its signal group",
     503: "a define under a condition the header does not decide",
     504: "a define in a raw string, which GCC reads and Clang (in C) does not: the check follows GCC",
@@ -140,7 +149,7 @@ EXPECTATIONS = {
     "sg-define": expect(f"{DEFINE} {TWICE}"),
     # ... of a name or an index given before (SG03 and SG003 are one group
     # to the conversion, two macros to the compiler).
-    "sg-define-again": expect(DEFINE, agree=TWICE),
+    "sg-define-again": expect(DEFINE, agree=f"{TWICE} {NOT_READ}"),
     # ... of a detector whose signal group has no define.
     "detector-without-group": expect(DEFINE, agree="407"),
     # #define of another name, which feeds conditions.
@@ -165,7 +174,7 @@ EXPECTATIONS = {
     "tail-required": expect(agree="515", must=True),
     # A line the compiler reads as two (a lone CR in it) or joins otherwise:
     # anything about a line may follow.
-    "lone-cr-split": expect(ANY_LINE),
+    "lone-cr-split": expect(ANY_LINE, agree=NOT_READ),
     # Decorations that the conversion's grammar does not read as the
     # compiler does: a splice, a comment inside, a digraph '%:'.
     "decorated-define": expect(f"{DEFINE} {TWICE}"),

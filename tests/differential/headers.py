@@ -289,6 +289,11 @@ class Header:
             block.last = max(block.first, line - 1 if pieces[-1].endswith("\n") else line)
         if self.last_end is not None:
             pieces[-1] = pieces[-1][:-len(eol)] + self.last_end
+            # A lone backslash at the very end is a token of its own to both
+            # compilers (no line end follows it to splice), which they warn
+            # about after a directive's operands: a tail there.
+            if self.last_end == "\\":
+                blocks[-1].rows.append("tail")
         text = "".join(pieces) + self.trailer
         data = (b"\xef\xbb\xbf" if self.bom else b"") + text.encode("latin-1")
         return Made(data, blocks, frozenset(self.whole_rows), self.guard_name, label, kind)

@@ -332,11 +332,32 @@ const CheckCase kFindings[] = {
      "k.h (7) : Deze define valt weg door de voorwaarde op regel 6: de compiler leest hem niet\n",
      "3 signaalgroepen, 1 detector", "TS502"},
     {"a name that the compilers refuse or read differently",
-     kFine + "#define OPT\\u0041 1\n#define OPT\xe9 1\n#ifdef OPT\\u0301\n#endif\n",
+     kFine + "#define OPT\\u0041 1\n#define OPT\xe9 1\n#ifdef \\u0301OPT\n#endif\n"
+             "#undef X\xc3\x97Y\n",
      "k.h (4) : De compiler leest OPT\\u0041 anders dan de conversie\n"
      "k.h (5) : De compiler leest OPT\xe9 anders dan de conversie\n"
-     "k.h (6) : De compiler leest OPT\\u0301 anders dan de conversie\n",
-     "1 signaalgroep, 1 detector", "TS514 TS514 TS514"},
+     "k.h (6) : De compiler leest \\u0301OPT anders dan de conversie\n"
+     "k.h (8) : De compiler leest X\xc3\x97Y anders dan de conversie\n",
+     "1 signaalgroep, 1 detector", "TS514 TS514 TS514 TS514"},
+    {"any character C11 lets stand in a name is one character however written",
+     kFine + "#define M\\u00b5 1\n#define \xce\xb1\\u0301 1\n#define \xe5\xad\x97 1\n"
+             "#if defined M\xc2\xb5 && defined \\u03b1\xcc\x81 && !defined \\U00005B57\n"
+             "#define SG02 2\n#endif\n",
+     "k.h (8) : Deze define valt weg door de voorwaarde op regel 7: de compiler leest hem niet\n",
+     "2 signaalgroepen, 1 detector", "TS502"},
+    {"an include guard with text after its name is a guard",
+     "#ifndef KRUISDEF_H;\n#define KRUISDEF_H\n" + kFine + "#endif\n",
+     "k.h (1) : Na #ifndef staat nog tekst: de compiler slaat die over\n",
+     "1 signaalgroep, 1 detector", "TS515"},
+    {"an #undef that pop_macro undoes is left to the final comparison",
+     kFine + "#define SG02 3\n#pragma push_macro(\"SG02\")\n#undef SG02\n"
+             "#pragma pop_macro(\"SG02\")\n",
+     "k.h (5) : De compiler leest SG02 anders dan de conversie\n"
+     "k.h (7) : De compiler leest SG02 anders dan de conversie\n",
+     "2 signaalgroepen, 1 detector", "TS514 TS514"},
+    {"a backslash and a CR as the file's last bytes: a splice, which ends the directive",
+     kFine + "#if 1\n#endif #\\\r", "k.h (5) : Na #endif staat nog tekst: de compiler slaat die over\n",
+     "1 signaalgroep, 1 detector", "TS515"},
     // One reading of a directive, whichever path reads it.
     {"pasting with the digraph %:%:, on a plain line as on any other",
      kFine + "#define A 1\n#define CAT(a, b) a %:%: b\n#define CAT2(a, b) a %:%: b /**/\n",
@@ -477,6 +498,12 @@ const CheckCase kSilent[] = {
      kFine + std::string(65521, ' ') + "#define SG02 2\n", "", "2 signaalgroepen, 1 detector", ""},
     {"'##' in a literal and '# #' paste nothing",
      kFine + "#define S \"a##b\"\n#define T '#' # '#'\n", "", "1 signaalgroep, 1 detector", ""},
+    {"an include guard whose name is spelled two ways",
+     "#ifndef KRUISDEF\\u00C0_H\n#define KRUISDEF\\U000000c0_H\n" + kFine + "#endif\n", "",
+     "1 signaalgroep, 1 detector", ""},
+    {"a universal character name in a condition",
+     kFine + "#define OPT\\u00C0 2\n#if OPT\\u00c0 == 2 && defined(OPT\xc3\x80)\n#define SG02 3\n#endif\n",
+     "", "2 signaalgroepen, 1 detector", ""},
     {"a forgotten name reads as 0 in a condition",
      kFine + "#define N 1\n#undef N\n#if N == 0\n#define SG02 2\n#endif\n", "",
      "2 signaalgroepen, 1 detector", ""},
