@@ -115,4 +115,56 @@ TEST(CommandLine, SaysEachThingThatMakesNoCall) {
     EXPECT_TRUE(none.problems.noArguments);
 }
 
+// -D and -U, with their name in the argument or the next, in their order;
+// --preprocess; and what of them makes no call.
+struct BuildOptionCase {
+    std::vector<std::string> arguments;
+    RunMode mode;
+    bool preprocess;
+    std::string options;  // "-DN=V -UM": each as it was taken
+    std::string badOption;
+    bool withoutPreprocessor;
+};
+
+const BuildOptionCase kBuildOptionCases[] = {
+    {{"--preprocess", "kruisdef.h", "X"}, CONVERT, true, "", "", false},
+    {{"--check", "--preprocess", "kruisdef.h"}, CHECK, true, "", "", false},
+    {{"--check", "-DPRIO", "-D", "VERSIE=2", "-UOUD", "-U", "N", "kruisdef.h"},
+     CHECK, false, "-DPRIO=1 -DVERSIE=2 -UOUD -UN", "", false},
+    {{"--strict", "-DN=", "kruisdef.h", "X", "-DM"}, RunMode::strict, false, "-DN= -DM=1", "",
+     false},
+    {{"kruisdef.h", "--preprocess", "-D", "PRIO"}, CONVERT, true, "-DPRIO=1", "", false},
+    // With a plain run, or naming no macro: no call.
+    {{"-DPRIO", "kruisdef.h", "X"}, USAGE, false, "-DPRIO=1", "", true},
+    {{"kruisdef.h", "X", "-UPRIO"}, USAGE, false, "-UPRIO", "", true},
+    {{"--check", "-D1X", "kruisdef.h"}, USAGE, false, "", "-D1X", false},
+    {{"--check", "-D=1", "kruisdef.h"}, USAGE, false, "", "-D=1", false},
+    {{"--check", "-DNAME(", "kruisdef.h"}, USAGE, false, "", "-DNAME(", false},
+    {{"--check", "-U", "N=2", "kruisdef.h"}, USAGE, false, "", "-U N=2", false},
+    {{"--check", "kruisdef.h", "-D"}, USAGE, false, "", "-D", false},
+};
+
+TEST(CommandLine, TakesTheBuildsOptionsInTheirOrder) {
+    for (const BuildOptionCase& c : kBuildOptionCases) {
+        std::string trace;
+        for (const std::string& argument : c.arguments) trace += argument + " ";
+        SCOPED_TRACE(trace);
+        const CommandLine parsed = parse(c.arguments);
+        EXPECT_EQ(parsed.mode, c.mode);
+        if (c.mode != USAGE) {
+            EXPECT_EQ(parsed.preprocess, c.preprocess);
+        }
+        std::string options;
+        for (const BuildOption& option : parsed.buildOptions) {
+            options += options.empty() ? "-" : " -";
+            options += option.define ? "D" : "U";
+            options += std::string(option.name, option.nameLength);
+            if (option.define) options += "=" + std::string(option.value, option.valueLength);
+        }
+        EXPECT_EQ(options, c.options);
+        EXPECT_EQ(parsed.problems.badBuildOption, c.badOption);
+        EXPECT_EQ(parsed.problems.buildOptionWithoutPreprocessor, c.withoutPreprocessor);
+    }
+}
+
 }  // namespace
