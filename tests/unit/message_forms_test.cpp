@@ -1,6 +1,7 @@
 #include "defines/check_findings.h"
 #include "defines/define_grammar.h"
 #include "defines/header_reader.h"
+#include "defines/kept_macros.h"
 #include "defines/pre_check.h"
 #include "driver/run.h"
 #include "io/messages.h"
@@ -196,6 +197,22 @@ const MessageCase kMessages[] = {
     {[] { return textAfterOperandsFinding("kruisdef.h", 39, "#undef"); },
      "kruisdef.h (39) : Na #undef staat nog tekst: de compiler slaat die over",
      "kruisdef.h(39): error TS515: Na #undef staat nog tekst: de compiler slaat die over"},
+    {[] { return nameOfOtherFormFinding("kruisdef.h", 40, "SG1000"); },
+     "kruisdef.h (40) : De naam SG1000 is geen SGnn, SGnnn of SGnn_d: de tabellen kunnen hem "
+     "niet bevatten",
+     "kruisdef.h(40): error TS601: De naam SG1000 is geen SGnn, SGnnn of SGnn_d: de tabellen "
+     "kunnen hem niet bevatten"},
+    {[] { return valueNotIntegerFinding("kruisdef.h", 41, "SG05"); },
+     "kruisdef.h (41) : De waarde van SG05 is geen geheel getal: de tabellen kunnen hem niet "
+     "bevatten",
+     "kruisdef.h(41): error TS602: De waarde van SG05 is geen geheel getal: de tabellen kunnen "
+     "hem niet bevatten"},
+    {[] { return macroWithParametersFinding("kruisdef.h", 42, "SG04"); },
+     "kruisdef.h (42) : SG04 heeft parameters: de tabellen kunnen hem niet bevatten",
+     "kruisdef.h(42): error TS603: SG04 heeft parameters: de tabellen kunnen hem niet bevatten"},
+    {[] { return cannotFollowFinding("kruisdef.h", 43, "##"); },
+     "kruisdef.h (43) : Tabelsmid kan de compiler hier niet volgen: ##",
+     "kruisdef.h(43): error TS604: Tabelsmid kan de compiler hier niet volgen: ##"},
 };
 
 // What reads each form, as the tools document it.
