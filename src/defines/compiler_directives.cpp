@@ -229,9 +229,8 @@ bool readIntegerValue(const char* text, std::size_t length, long long& number, b
         while (length > 0 && isBlankAt(0)) ++text, --length;
         while (length > 0 && isBlankAt(length - 1)) --length;
     }
-    // One integer constant is one token: no blank.
-    for (std::size_t at = 0; at < length; ++at)
-        if (isBlankAt(at)) return false;
+    // One integer constant is one token: readIntegerConstant takes no blank
+    // in it.
     return length > 0 && readIntegerConstant(text, length, number, hasSuffix);
 }
 
