@@ -120,6 +120,11 @@ def install(scratch, build_dir):
              if mode != ("0o755" if name.endswith("bin/tabelsmid") or (scratch / name).is_dir()
                          else "0o644")}
     require(not wrong, f"installed with other modes than 0755 and 0644: {wrong}")
+    documents = prefix / "share" / "doc" / "tabelsmid"
+    for document in [documents / "README.md", *documents.glob("doc/*.md")]:
+        for link in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", document.read_text()):
+            require((document.parent / link).is_file(),
+                    f"the installed {document.relative_to(prefix)} links {link}, which the install lacks")
     status, output = run([str(prefix / "bin" / "tabelsmid")])
     require(status == 1 and "gebruik   : TABELSMID <invoer> <uitvoer>" in output,
             "the installed tool does not answer with its usage text", output)
@@ -224,12 +229,15 @@ def generate_cases(scratch, args):
 
     # Without STRICT, a malformed define that the check before conversion does
     # not reach: the tool appends what it can and says conv.c lacks the rest.
+    # Built with Ninja where there is one: make deletes the output of a failed
+    # rule by itself, Ninja leaves it to tabelsmid_generate.
     folder, build = scratch / "case-0", scratch / "case-incomplete"
     (folder / "kruisdef.h").write_bytes(BAD_HEADERS[0][0])
     (folder / "CMakeLists.txt").write_text(GENERATE_PROJECT.format(
         before="", arguments="PROLOGUE conv_prologue.c HEADER kruisdef.h"))
+    generator = ["-G", "Ninja"] if shutil.which("ninja") else []
     status, output = run(["cmake", "-S", str(folder), "-B", str(build),
-                          f"-Dtabelsmid_DIR={args.package_dir}"])
+                          f"-Dtabelsmid_DIR={args.package_dir}"] + generator)
     require(status == 0, "configuring the project failed", output)
     status, output = run(["cmake", "--build", str(build)])
     require(status != 0 and BAD_HEADERS[0][1] in output, "a malformed define did not fail the build",
@@ -303,8 +311,7 @@ def pinned_commit_or_skip():
 
 
 def embedded_build(scratch, args):
-    if args.how == "FetchContent-clone":
-        pinned_commit_or_skip()
+    pinned = pinned_commit_or_skip() if args.how == "FetchContent-clone" else None
     build, prefix = scratch / "build", scratch / "prefix"
     parent = parent_folder(scratch, args.how)
     query = build / ".cmake" / "api" / "v1" / "query" / "codemodel-v2"
@@ -315,6 +322,10 @@ def embedded_build(scratch, args):
         configure.append(f"-DFETCHCONTENT_SOURCE_DIR_TABELSMID={ROOT}")  # nothing is downloaded
     status, output = run(configure)
     require(status == 0, "configuring the parent project failed", output)
+    if pinned:
+        status, fetched = run(["git", "-C", str(build / "_deps" / "tabelsmid-src"), "rev-parse", "HEAD"])
+        require(status == 0 and fetched.strip() == pinned,
+                f"FetchContent did not build the pinned commit {pinned}", fetched)
 
     targets = configured_targets(build)
     require(targets == ["controller", "tabelsmid", "tabelsmid_core"],

@@ -155,3 +155,30 @@ def header_line(header_bytes, start):
         if line.startswith(start):
             return number
     raise RecipeError(f"no line starting with {start!r}")
+
+
+def heading_anchors(path):
+    """The anchors of a Markdown file's headings, as the git servers' renderers
+    make them: lower case, punctuation dropped, blanks as hyphens."""
+    anchors = set()
+    for line in path.read_text(encoding="utf-8").splitlines():
+        if line.startswith("#"):
+            text = line.lstrip("#").strip().lower()
+            anchors.add(re.sub(r"[^\w\- ]", "", text).replace(" ", "-"))
+    return anchors
+
+
+def broken_links():
+    """The relative links of README.md and doc/*.md whose file or heading is
+    not there: (document, link)."""
+    broken = []
+    for document in [README, *sorted((ROOT / "doc").glob("*.md"))]:
+        text = re.sub(r"```.*?```", "", document.read_text(encoding="utf-8"), flags=re.S)
+        for link in re.findall(r"\]\(([^)\s]+)\)", text):
+            if re.match(r"[a-z]+:", link):
+                continue
+            target, _, anchor = link.partition("#")
+            path = (document.parent / target) if target else document
+            if not path.is_file() or (anchor and anchor not in heading_anchors(path)):
+                broken.append((document.relative_to(ROOT), link))
+    return broken

@@ -8,7 +8,8 @@ the build fails, says why, and leaves no conv.c.
 
   recipes_test.py inventory
         every recipe and the README's two commands are found, unambiguously,
-        and .ci/run looks for those two commands by the README's own lines
+        .ci/run looks for those two commands by the README's own lines, and
+        the links between the README and doc/*.md lead to a file and heading
   recipes_test.py cmake --package-dir DIR --compiler cc
         the README's CMakeLists.txt, find_package(tabelsmid) from DIR
   recipes_test.py make --tool PATH --compiler cc
@@ -154,6 +155,8 @@ def inventory(_scratch, _args):
     ci = doc_recipes.CI_SCRIPT.read_text()
     for intro in doc_recipes.COMMAND_INTROS.values():
         require(f'"{intro}"' in ci, f".ci/run does not look for the README's line \"{intro}\"")
+    broken = doc_recipes.broken_links()
+    require(not broken, f"links that lead nowhere: {broken}")
     # The other recipes show --strict by refusing the broken header; CI runs
     # this one only on the example header, which passes either way.
     require("--strict" in commands["first"], "the README's first command does not use --strict",
