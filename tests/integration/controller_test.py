@@ -5,7 +5,8 @@ checks that the conversion tables it prints are what kruisdef.h defines.
   controller_test.py cmake --package-dir DIR --compiler gcc
         find_package(tabelsmid) from DIR (a build tree or an install's
         lib/cmake/tabelsmid); also checks that a second build gives the same
-        conv.c and that a bad header fails the build with the tool's message
+        conv.c and that a bad header fails the build with the tool's message,
+        its line that conv.c is unchanged and CMake's that it was removed
   controller_test.py cmake --install-from BUILD_DIR --compiler gcc
         the same after `cmake --install BUILD_DIR` into a scratch prefix, whose
         files are checked too
