@@ -6,9 +6,13 @@
 # convFillTables) to OUTPUT and runs tabelsmid on HEADER in OUTPUT's
 # directory, which appends the table statements and the closing line. The
 # prologue is written afresh each time, so a second build gives the same
-# conv.c. When tabelsmid ends with a status other than 0, the build fails
-# with its messages and OUTPUT is removed. LABEL names the output in the
-# tool's messages (default CONV.C). With STRICT the tool runs with --strict:
+# conv.c. A HEADER or PROLOGUE that does not exist when the project is
+# configured, and is not made by the build (the OUTPUT of a custom command
+# declared before this call), is an error then, naming the file. When
+# tabelsmid ends with a status other than 0, the build fails with its
+# messages and a last line that says OUTPUT was removed, so that no build
+# compiles a conv.c that lacks tables. LABEL names the output in the tool's
+# messages (default CONV.C). With STRICT the tool runs with --strict:
 # a header with a signal group, detector or index given twice, or a define
 # that is never read, fails the build before conv.c is made (needs tabelsmid
 # 1.04 or later). FORMAT chooses the form of the tool's messages, so that the
@@ -50,6 +54,19 @@ function(tabelsmid_generate)
   get_filename_component(output "${arg_OUTPUT}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   get_filename_component(prologue "${arg_PROLOGUE}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   get_filename_component(header "${arg_HEADER}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  # A misspelt name fails here, with the name, and not at build time with
+  # "No rule to make target".
+  foreach(input HEADER PROLOGUE)
+    string(TOLOWER ${input} variable)
+    set(path "${${variable}}")
+    if(IS_DIRECTORY "${path}")
+      message(FATAL_ERROR "tabelsmid_generate: ${input} ${path} is a folder, not a file")
+    endif()
+    get_source_file_property(made_by_the_build "${path}" GENERATED)
+    if(NOT EXISTS "${path}" AND NOT made_by_the_build)
+      message(FATAL_ERROR "tabelsmid_generate: ${input} ${path} does not exist")
+    endif()
+  endforeach()
 
   set(run_script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/tabelsmidGenerateRun.cmake")
   set(depends "${header}" "${prologue}" "${run_script}" "$<TARGET_FILE:tabelsmid::tabelsmid>")

@@ -24,7 +24,13 @@ if(messages OR errors)
   message(NOTICE "${messages}${errors}")
 endif()
 if(NOT status EQUAL 0)
-  # No half-made conv.c may look up to date to the next build.
+  # Whatever the tool left in conv.c (the prologue alone, or tables that lack
+  # what it reported), no build may compile it, nor take it for up to date:
+  # the next build makes it again. The tool's own last line said what it did
+  # to conv.c; this one says what became of conv.c after it.
   file(REMOVE "${OUTPUT}")
-  message(FATAL_ERROR "tabelsmid ${HEADER} ended with status ${status}: conv.c not made")
+  if(status MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "tabelsmid ended with status ${status}: conv.c removed, so that no build uses it")
+  endif()
+  message(FATAL_ERROR "tabelsmid could not be run (${status}): conv.c removed, so that no build uses it")
 endif()

@@ -5,7 +5,8 @@ checks that the conversion tables it prints are what kruisdef.h defines.
   controller_test.py cmake --package-dir DIR --compiler gcc
         find_package(tabelsmid) from DIR (a build tree or an install's
         lib/cmake/tabelsmid); also checks that a second build gives the same
-        conv.c and that a bad header fails the build with the tool's message
+        conv.c and that a bad header fails the build with the tool's message,
+        its line that conv.c is unchanged and CMake's that it was removed
   controller_test.py cmake --install-from BUILD_DIR --compiler gcc
         the same after `cmake --install BUILD_DIR` into a scratch prefix, whose
         files are checked too
@@ -13,10 +14,22 @@ checks that the conversion tables it prints are what kruisdef.h defines.
         the Makefile of the example, the same checks, with its output out of
         the source folder; and which tool it takes when TABELSMID is not given
   controller_test.py embedded --how add_subdirectory --compiler gcc
-        a parent project that takes in this tree (add_subdirectory, or
-        FetchContent pointed at it), builds the example with
-        tabelsmid_generate(), and has of this project only the tool: no
-        tests, replay programs, CTest targets, install rules or cpack
+        a parent project that takes in this tree as the README's recipes do
+        (its CMakeLists.txt with add_subdirectory, or FetchContent with
+        FETCHCONTENT_SOURCE_DIR_TABELSMID naming this tree, in place of
+        find_package), builds the example with tabelsmid_generate(), and
+        has of this project only the tool: no tests, replay programs, CTest
+        targets, install rules or cpack
+  controller_test.py embedded --how FetchContent-clone --compiler gcc
+        the README's FetchContent recipe with this tree's git repository as
+        its GIT_REPOSITORY: the commit its GIT_TAG names must exist, and
+        build a working controller (skipped without git, or in a copy of
+        the tree without its history)
+  controller_test.py generate --package-dir DIR
+        tabelsmid_generate() on its own: a HEADER or PROLOGUE that does not
+        exist fails the configuration with its name, one that the build
+        makes does not; a failed conversion ends with CMake's line that
+        conv.c was removed, after the tool's own
 
 Exit 77 (skipped) when the compiler is not installed.
 """
@@ -30,6 +43,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+import doc_recipes
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLE = ROOT / "examples" / "controller"
@@ -106,6 +121,11 @@ def install(scratch, build_dir):
              if mode != ("0o755" if name.endswith("bin/tabelsmid") or (scratch / name).is_dir()
                          else "0o644")}
     require(not wrong, f"installed with other modes than 0755 and 0644: {wrong}")
+    documents = prefix / "share" / "doc" / "tabelsmid"
+    for document in [documents / "README.md", *documents.glob("doc/*.md")]:
+        for link in re.findall(r"\]\(([^)#:]+)(?:#[^)]*)?\)", document.read_text()):
+            require((document.parent / link).is_file(),
+                    f"the installed {document.relative_to(prefix)} links {link}, which the install lacks")
     status, output = run([str(prefix / "bin" / "tabelsmid")])
     require(status == 1 and "gebruik   : TABELSMID <invoer> <uitvoer>" in output,
             "the installed tool does not answer with its usage text", output)
@@ -147,30 +167,119 @@ def cmake_build(scratch, args):
         require(status != 0, f"a bad header did not fail the build ({message})", output)
         require(f"{bad}{message}" in output,
                 "the failed build does not show the tool's message", output)
+        require_one_story(output, UNCHANGED, 1)
         require(not (build / "conv.c").exists(), "a failed conversion left conv.c behind")
 
 
-# How the parent project takes in this tree. The FetchContent address cannot
-# resolve: configuring passes only because FETCHCONTENT_SOURCE_DIR_TABELSMID
-# names this tree, so nothing is downloaded.
-TAKE_IN = {
-    "add_subdirectory": f'add_subdirectory("{ROOT}" tabelsmid)',
-    "FetchContent": """include(FetchContent)
-FetchContent_Declare(tabelsmid GIT_REPOSITORY https://git.tabelsmid.invalid/tabelsmid.git
-                               GIT_TAG v1.05)
-FetchContent_MakeAvailable(tabelsmid)""",
-}
-PARENT = """cmake_minimum_required(VERSION 3.17)
-project(parent C)
-enable_testing()
-{take_in}
-tabelsmid_generate(OUTPUT "${{CMAKE_CURRENT_BINARY_DIR}}/conv.c"
-                   PROLOGUE "{example}/conv_prologue.c" HEADER "{header}" STRICT)
-add_executable(controller "{example}/main.c" "${{CMAKE_CURRENT_BINARY_DIR}}/conv.c")
-target_include_directories(controller PRIVATE "{example}")
-add_test(NAME parent.controller COMMAND controller)
+UNCHANGED = "Tabelsmid: conv.c is niet gewijzigd"
+INCOMPLETE = "Tabelsmid: conv.c is aangevuld, maar niet volledig: 1 fout"
+
+
+def require_one_story(output, tool_line, status):
+    """A failed tabelsmid_generate() ends with the tool's own line on what it
+    did to conv.c, then CMake's on what became of conv.c after it."""
+    story = re.sub(r"\s+", " ", output)
+    require(f"{tool_line} CMake Error at " in story,
+            f"the tool's last line, \"{tool_line}\", is not followed by CMake's", output)
+    require(f"tabelsmid ended with status {status}: conv.c removed, so that no build uses it" in story,
+            "CMake's last line does not say that conv.c was removed, with the tool's status", output)
+
+
+# tabelsmid_generate() in a project without a compiler: (what the call gets,
+# what is made before it, the text of a failed configuration or None).
+GENERATE_PROJECT = """cmake_minimum_required(VERSION 3.17)
+project(tables NONE)
+find_package(tabelsmid REQUIRED)
+{before}
+tabelsmid_generate(OUTPUT ${{CMAKE_CURRENT_BINARY_DIR}}/conv.c {arguments})
+add_custom_target(tables ALL DEPENDS ${{CMAKE_CURRENT_BINARY_DIR}}/conv.c)
+"""
+MADE_HEADER = """add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/made.h
+                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/kruisdef.h made.h)"""
+GENERATE_CASES = [
+    ("PROLOGUE conv_prologue.c HEADER kruisdef.hh STRICT", "",
+     "tabelsmid_generate: HEADER {folder}/kruisdef.hh does not exist"),
+    ("PROLOGUE conv_prolog.c HEADER kruisdef.h STRICT", "",
+     "tabelsmid_generate: PROLOGUE {folder}/conv_prolog.c does not exist"),
+    ("PROLOGUE conv_prologue.c HEADER headers STRICT", "",
+     "tabelsmid_generate: HEADER {folder}/headers is a folder, not a file"),
+    ("PROLOGUE conv_prologue.c HEADER ${CMAKE_CURRENT_BINARY_DIR}/made.h STRICT", MADE_HEADER, None),
+]
+
+
+def generate_cases(scratch, args):
+    for number, (arguments, before, failure) in enumerate(GENERATE_CASES):
+        folder, build = scratch / f"case-{number}", scratch / f"case-{number}-build"
+        folder.mkdir()
+        (folder / "headers").mkdir()
+        shutil.copy(EXAMPLE / "conv_prologue.c", folder)
+        shutil.copy(HEADER, folder / "kruisdef.h")
+        (folder / "CMakeLists.txt").write_text(GENERATE_PROJECT.format(before=before, arguments=arguments))
+        status, output = run(["cmake", "-S", str(folder), "-B", str(build),
+                              f"-Dtabelsmid_DIR={args.package_dir}"])
+        if failure:
+            expected = failure.format(folder=folder)
+            require(status != 0 and expected in re.sub(r"\s+", " ", output),
+                    f"tabelsmid_generate({arguments}) did not fail the configuration with "
+                    f"\"{expected}\"", output)
+            continue
+        require(status == 0, f"tabelsmid_generate({arguments}) failed the configuration", output)
+        status, output = run(["cmake", "--build", str(build)])
+        require(status == 0 and (build / "conv.c").read_bytes().endswith(b"/* convFillTables */\r\n\r\n"),
+                f"tabelsmid_generate({arguments}) did not make conv.c", output)
+
+    # Without STRICT, a malformed define that the check before conversion does
+    # not reach: the tool appends what it can and says conv.c lacks the rest.
+    # Built with Ninja where there is one: make deletes the output of a failed
+    # rule by itself, Ninja leaves it to tabelsmid_generate.
+    folder, build = scratch / "case-0", scratch / "case-incomplete"
+    (folder / "kruisdef.h").write_bytes(BAD_HEADERS[0][0])
+    (folder / "CMakeLists.txt").write_text(GENERATE_PROJECT.format(
+        before="", arguments="PROLOGUE conv_prologue.c HEADER kruisdef.h"))
+    generator = ["-G", "Ninja"] if shutil.which("ninja") else []
+    status, output = run(["cmake", "-S", str(folder), "-B", str(build),
+                          f"-Dtabelsmid_DIR={args.package_dir}"] + generator)
+    require(status == 0, "configuring the project failed", output)
+    status, output = run(["cmake", "--build", str(build)])
+    require(status != 0 and BAD_HEADERS[0][1] in output, "a malformed define did not fail the build",
+            output)
+    require_one_story(output, INCOMPLETE, 1)
+    require(not (build / "conv.c").exists(), "a failed conversion left conv.c behind")
+
+
+# The parent project: the README's CMakeLists.txt of a controller, with the
+# README's recipe for taking in this tree in place of its find_package line,
+# and a test and an install rule of its own. Its folder holds the example's
+# sources and header, and third_party/tabelsmid, which is this tree.
+def parent_cmakelists(how):
+    recipes = doc_recipes.readme_recipes()
+    cmakelists = recipes["cmake-find-package"]
+    find_package = re.search(r"^find_package\(tabelsmid\b[^\n]*\n", cmakelists, re.M)
+    require(find_package is not None, "the README's CMakeLists.txt has no find_package(tabelsmid)",
+            cmakelists)
+    take_in = recipes["cmake-add-subdirectory" if how == "add_subdirectory" else "cmake-fetchcontent"]
+    if how == "FetchContent-clone":
+        url = re.search(r"^\s*GIT_REPOSITORY\s+(\S+)", take_in, re.M)
+        require(url is not None, "the README's FetchContent recipe names no GIT_REPOSITORY", take_in)
+        take_in = take_in[:url.start(1)] + str(ROOT) + take_in[url.end(1):]
+    cmakelists = cmakelists.replace(find_package.group(0), take_in)
+    # Testing enabled before this tree comes in, so that tests it brought along would show.
+    cmakelists = re.sub(r"^(project\([^\n]*\n)", r"\1enable_testing()\n", cmakelists, count=1, flags=re.M)
+    return cmakelists + """add_test(NAME parent.controller COMMAND controller)
 install(TARGETS controller DESTINATION bin)
 """
+
+
+def parent_folder(scratch, how):
+    parent = scratch / "parent"
+    parent.mkdir()
+    for source in ("main.c", "conv.h", "conv_prologue.c"):
+        shutil.copy(EXAMPLE / source, parent / source)
+    shutil.copy(HEADER, parent / "kruisdef.h")
+    (parent / "third_party").mkdir()
+    (parent / "third_party" / "tabelsmid").symlink_to(ROOT, target_is_directory=True)
+    (parent / "CMakeLists.txt").write_text(parent_cmakelists(how))
+    return parent
 
 
 def configured_targets(build):
@@ -183,18 +292,41 @@ def configured_targets(build):
     return sorted(target["name"] for target in model["configurations"][0]["targets"])
 
 
+def pinned_commit_or_skip():
+    """The commit that the README's FetchContent recipe pins, when this tree
+    has the git history to hold it; exits 77 (skipped) when it has none."""
+    recipe = doc_recipes.readme_recipes()["cmake-fetchcontent"]
+    tag = re.search(r"^\s*GIT_TAG\s+(\S+?)\)?\s*$", recipe, re.M)
+    require(tag is not None, "the README's FetchContent recipe names no GIT_TAG", recipe)
+    if shutil.which("git") is None:
+        print("SKIPPED: no git on this machine")
+        sys.exit(77)
+    status, shallow = run(["git", "-C", str(ROOT), "rev-parse", "--is-shallow-repository"])
+    if status != 0 or shallow.strip() != "false":
+        print(f"SKIPPED: {ROOT} is not a git clone with its whole history")
+        sys.exit(77)
+    status, output = run(["git", "-C", str(ROOT), "cat-file", "-e", f"{tag.group(1)}^{{commit}}"])
+    require(status == 0, f"the README's FetchContent recipe pins {tag.group(1)}, "
+                         f"which is no commit of this repository", output)
+    return tag.group(1)
+
+
 def embedded_build(scratch, args):
-    parent, build, prefix = scratch / "parent", scratch / "build", scratch / "prefix"
-    parent.mkdir()
-    (parent / "CMakeLists.txt").write_text(
-        PARENT.format(take_in=TAKE_IN[args.how], example=EXAMPLE, header=HEADER))
+    pinned = pinned_commit_or_skip() if args.how == "FetchContent-clone" else None
+    build, prefix = scratch / "build", scratch / "prefix"
+    parent = parent_folder(scratch, args.how)
     query = build / ".cmake" / "api" / "v1" / "query" / "codemodel-v2"
     query.parent.mkdir(parents=True)
     query.touch()
-    status, output = run(["cmake", "-S", str(parent), "-B", str(build),
-                          f"-DCMAKE_C_COMPILER={args.compiler}",
-                          f"-DFETCHCONTENT_SOURCE_DIR_TABELSMID={ROOT}"])
+    configure = ["cmake", "-S", str(parent), "-B", str(build), f"-DCMAKE_C_COMPILER={args.compiler}"]
+    if args.how == "FetchContent":
+        configure.append(f"-DFETCHCONTENT_SOURCE_DIR_TABELSMID={ROOT}")  # nothing is downloaded
+    status, output = run(configure)
     require(status == 0, "configuring the parent project failed", output)
+    if pinned:
+        status, fetched = run(["git", "-C", str(build / "_deps" / "tabelsmid-src"), "rev-parse", "HEAD"])
+        require(status == 0 and fetched.strip() == pinned,
+                f"FetchContent did not build the pinned commit {pinned}", fetched)
 
     targets = configured_targets(build)
     require(targets == ["controller", "tabelsmid", "tabelsmid_core"],
@@ -279,12 +411,13 @@ def make_finds_the_tool(scratch, args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("mode", choices=["cmake", "make", "embedded"])
+    parser.add_argument("mode", choices=["cmake", "make", "embedded", "generate"])
     parser.add_argument("--compiler", default="cc")
     parser.add_argument("--package-dir", help="for cmake: the directory of tabelsmidConfig.cmake")
     parser.add_argument("--install-from", help="for cmake: the tabelsmid build to install first")
     parser.add_argument("--tool", help="for make: the tabelsmid executable")
-    parser.add_argument("--how", choices=sorted(TAKE_IN), default="add_subdirectory",
+    parser.add_argument("--how", choices=["add_subdirectory", "FetchContent", "FetchContent-clone"],
+                        default="add_subdirectory",
                         help="for embedded: how the parent project takes in this tree")
     args = parser.parse_args()
     if shutil.which(args.compiler) is None:
@@ -295,6 +428,8 @@ def main():
             cmake_build(pathlib.Path(scratch), args)
         elif args.mode == "embedded":
             embedded_build(pathlib.Path(scratch), args)
+        elif args.mode == "generate":
+            generate_cases(pathlib.Path(scratch), args)
         else:
             make_build(pathlib.Path(scratch), args)
             make_finds_the_tool(pathlib.Path(scratch), args)
