@@ -124,8 +124,10 @@ std::size_t identifierLength(const char* text, std::size_t length) {
     std::size_t n = 0;
     for (;;) {
         while (n < length && kIdentifierBytes[static_cast<unsigned char>(text[n])] != 0) ++n;
+        // Most names end at a blank or a sign; only a backslash may go on.
+        if (n == length || text[n] != '\\') return n;
         long point = 0;
-        const std::size_t spelled = n < length ? universalCharacterName(text + n, length - n, point) : 0;
+        const std::size_t spelled = universalCharacterName(text + n, length - n, point);
         if (spelled == 0) return n;
         n += spelled;
     }
