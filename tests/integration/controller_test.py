@@ -329,6 +329,18 @@ GENERATE_CASES = [
     ("PROLOGUE conv_prologue.c HEADER headers STRICT", "",
      "tabelsmid_generate: HEADER {folder}/headers is a folder, not a file"),
     ("PROLOGUE conv_prologue.c HEADER ${CMAKE_CURRENT_BINARY_DIR}/made.h STRICT", MADE_HEADER, None),
+    # The build's options where the tool cannot take them.
+    ("PROLOGUE conv_prologue.c HEADER kruisdef.h DEFINES PRIO", "",
+     "tabelsmid_generate: DEFINES needs PREPROCESS (or STRICT): without them the tool converts "
+     "every define, whatever the options say"),
+    ("PROLOGUE conv_prologue.c HEADER kruisdef.h LABEL CONV.C DEFINES_FROM tables", "",
+     "tabelsmid_generate: DEFINES_FROM needs PREPROCESS (or STRICT)"),
+    ("PROLOGUE conv_prologue.c HEADER kruisdef.h PREPROCESS DEFINES VERSIE=2 -DPRIO", "",
+     "tabelsmid_generate: DEFINES takes NAME or NAME=VALUE, not -DPRIO"),
+    ("PROLOGUE conv_prologue.c HEADER kruisdef.h STRICT DEFINES_FROM", "",
+     "tabelsmid_generate: DEFINES_FROM names a target"),
+    ("PROLOGUE conv_prologue.c HEADER kruisdef.h PREPROCESS DEFINES_FROM controler", "",
+     'Target "controler" not found'),
 ]
 
 
@@ -370,6 +382,74 @@ def generate_cases(scratch, args):
             output)
     require_one_story(output, INCOMPLETE, 1)
     require(not (build / "conv.c").exists(), "a failed conversion left conv.c behind")
+
+    generate_definitions(scratch, args)
+
+
+# tabelsmid_generate(... DEFINES_FROM user) for a program user, and the C
+# compiler's reading of the header with the options it compiles user with.
+DEFINITIONS_PROJECT = """cmake_minimum_required(VERSION 3.17)
+project(tables C)
+find_package(tabelsmid REQUIRED)
+tabelsmid_generate(OUTPUT ${{CMAKE_CURRENT_BINARY_DIR}}/conv.c PROLOGUE conv_prologue.c
+                   HEADER kruisdef.h PREPROCESS DEFINES_FROM user)
+add_executable(user main.c)
+target_compile_definitions(user PRIVATE {definitions})
+add_custom_target(tables ALL DEPENDS ${{CMAKE_CURRENT_BINARY_DIR}}/conv.c)
+"""
+
+
+def generate_definitions(scratch, args):
+    """DEFINES_FROM gives the tool the target's definitions as the compiler
+    gets them: a name given twice keeps the value the compiler keeps
+    (CMake's command line has them sorted, VERSIE=1 before VERSIE=2). With
+    Ninja Multi-Config, one conv.c for all configurations, each build has
+    the tables of the configuration built, and a build of the same one
+    again leaves conv.c as it is."""
+    folder = scratch / "definitions"
+    folder.mkdir()
+    shutil.copy(EXAMPLE / "conv_prologue.c", folder)
+    shutil.copy(OPTIONS_HEADER, folder / "kruisdef.h")
+    (folder / "main.c").write_text("int main(void) { return 0; }\n")
+    configure = ["cmake", "-S", str(folder), f"-Dtabelsmid_DIR={args.package_dir}"]
+
+    (folder / "CMakeLists.txt").write_text(DEFINITIONS_PROJECT.format(definitions="VERSIE=2 PRIO VERSIE=1"))
+    build = scratch / "definitions-build"
+    status, output = run(configure + ["-B", str(build), "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"])
+    require(status == 0, "configuring the project failed", output)
+    status, output = run(["cmake", "--build", str(build)])
+    require(status == 0, "building the project failed", output)
+    flags = compile_flags(build, "user")
+    require(flags == ["-DPRIO", "-DVERSIE=1", "-DVERSIE=2"],
+            f"CMake no longer compiles with the definitions sorted: {flags}; "
+            "tabelsmidGenerateRun.cmake must give them in the new order")
+    expected = compiler_tables(folder / "kruisdef.h", flags, "cc")
+    require(conv_c_tables(build / "conv.c") == expected,
+            f"conv.c does not have the tables that cc reads with {flags}",
+            (build / "conv.c").read_text())
+
+    if shutil.which("ninja") is None:
+        print("no ninja on this machine: Ninja Multi-Config left out")
+        return
+    (folder / "CMakeLists.txt").write_text(
+        DEFINITIONS_PROJECT.format(definitions="$<$<CONFIG:Debug>:PRIO> VERSIE=2"))
+    build = scratch / "multi-config-build"
+    status, output = run(configure + ["-B", str(build), "-G", "Ninja Multi-Config"])
+    require(status == 0, "configuring the project for Ninja Multi-Config failed", output)
+    tables = []
+    for config, flags in [("Debug", ["-DPRIO", "-DVERSIE=2"]), ("Release", ["-DVERSIE=2"]),
+                          ("Debug", ["-DPRIO", "-DVERSIE=2"])]:
+        status, output = run(["cmake", "--build", str(build), "--config", config])
+        require(status == 0, f"building {config} with Ninja Multi-Config failed", output)
+        tables.append(conv_c_tables(build / "conv.c"))
+        require(tables[-1] == compiler_tables(folder / "kruisdef.h", flags, "cc"),
+                f"the conv.c of {config} does not have the tables that cc reads with {flags}",
+                (build / "conv.c").read_text())
+    require(tables[0] != tables[1], "the configurations have the same tables")
+    made = (build / "conv.c").stat().st_mtime_ns
+    status, output = run(["cmake", "--build", str(build), "--config", "Debug"])
+    require(status == 0 and (build / "conv.c").stat().st_mtime_ns == made,
+            "a build of the same configuration again wrote conv.c again", output)
 
 
 # The parent project: the README's CMakeLists.txt of a controller, with the
