@@ -608,17 +608,12 @@ def make_build_options(scratch, args):
     require(status == 0 and "conv_prologue.c" not in output,
             "a make with the same options made conv.c again", output)
 
-    text = OPTIONS_HEADER.read_bytes()
-    bad = scratch / "kruisdef-opties-bad.h"
-    bad.write_bytes(text.replace(b"#define SG41_2   40\n", b"#define SG41_2   39\n", 1))
-    require(bad.read_bytes() != text, f"{OPTIONS_HEADER.name} no longer has SG41_2 on index 40")
-    line = doc_recipes.header_line(bad.read_bytes(), b"#define SG41_2 ")
-    first = doc_recipes.header_line(bad.read_bytes(), b"#define SG41_1 ")
+    bad = scratch / "kruisdef.h"
+    bad.write_bytes(doc_recipes.broken_options_header())
     status, output = make(bad, "")
     require(status == 0, "a header whose fault is under PRIO failed a build without PRIO", output)
     status, output = make(bad, "-DPRIO")
-    require(status != 0 and f"{bad}:{line}: error: Index 39 is al gegeven aan detector 1 van "
-                            f"signaalgroep 41 op regel {first}" in output,
+    require(status != 0 and doc_recipes.options_finding(bad.read_bytes(), "gnu") in output,
             "an index that PRIO gives twice did not fail the build with PRIO", output)
     require(not (out / "conv.c").exists(), "a failed conversion left conv.c behind")
 
