@@ -3,6 +3,7 @@
 # [-DONLY_IF_CHANGED=ON] -P tabelsmidGenerateRun.cmake
 # With ONLY_IF_CHANGED the tool writes conv.c in a folder of its own beside
 # OUTPUT, and OUTPUT is replaced only when that differs from it.
+cmake_minimum_required(VERSION 3.17)  # the policies of the lists below
 include("${ARGUMENTS}")  # options, target_definitions, definitions, header, label
 get_filename_component(directory "${OUTPUT}" DIRECTORY)
 set(work "${directory}")

@@ -392,7 +392,7 @@ DEFINITIONS_PROJECT = """cmake_minimum_required(VERSION 3.17)
 project(tables C)
 find_package(tabelsmid REQUIRED)
 tabelsmid_generate(OUTPUT ${{CMAKE_CURRENT_BINARY_DIR}}/conv.c PROLOGUE conv_prologue.c
-                   HEADER kruisdef.h PREPROCESS DEFINES_FROM user)
+                   HEADER kruisdef.h PREPROCESS DEFINES_FROM user {defines})
 add_executable(user main.c)
 target_compile_definitions(user PRIVATE {definitions})
 add_custom_target(tables ALL DEPENDS ${{CMAKE_CURRENT_BINARY_DIR}}/conv.c)
@@ -403,9 +403,10 @@ def generate_definitions(scratch, args):
     """DEFINES_FROM gives the tool the target's definitions as the compiler
     gets them: a name given twice keeps the value the compiler keeps
     (CMake's command line has them sorted, VERSIE=1 before VERSIE=2). With
-    Ninja Multi-Config, one conv.c for all configurations, each build has
-    the tables of the configuration built, and a build of the same one
-    again leaves conv.c as it is."""
+    Ninja Multi-Config, one conv.c for all configurations and options of one
+    configuration in DEFINES_FROM and in DEFINES, each build has the tables
+    of the configuration built, and a build of the same one again leaves
+    conv.c as it is."""
     folder = scratch / "definitions"
     folder.mkdir()
     shutil.copy(EXAMPLE / "conv_prologue.c", folder)
@@ -413,7 +414,7 @@ def generate_definitions(scratch, args):
     (folder / "main.c").write_text("int main(void) { return 0; }\n")
     configure = ["cmake", "-S", str(folder), f"-Dtabelsmid_DIR={args.package_dir}"]
 
-    (folder / "CMakeLists.txt").write_text(DEFINITIONS_PROJECT.format(definitions="VERSIE=2 PRIO VERSIE=1"))
+    (folder / "CMakeLists.txt").write_text(DEFINITIONS_PROJECT.format(definitions="VERSIE=2 PRIO VERSIE=1", defines=""))
     build = scratch / "definitions-build"
     status, output = run(configure + ["-B", str(build), "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"])
     require(status == 0, "configuring the project failed", output)
@@ -432,15 +433,17 @@ def generate_definitions(scratch, args):
         print("no ninja on this machine: Ninja Multi-Config left out")
         return
     (folder / "CMakeLists.txt").write_text(
-        DEFINITIONS_PROJECT.format(definitions="$<$<CONFIG:Debug>:PRIO> VERSIE=2"))
+        DEFINITIONS_PROJECT.format(definitions="$<$<CONFIG:Debug>:PRIO>",
+                                   defines="DEFINES $<$<CONFIG:Release>:VERSIE=2> FASEN=4"))
     build = scratch / "multi-config-build"
     status, output = run(configure + ["-B", str(build), "-G", "Ninja Multi-Config"])
     require(status == 0, "configuring the project for Ninja Multi-Config failed", output)
     tables = []
-    for config, flags in [("Debug", ["-DPRIO", "-DVERSIE=2"]), ("Release", ["-DVERSIE=2"]),
-                          ("Debug", ["-DPRIO", "-DVERSIE=2"])]:
+    for config, flags in [("Debug", ["-DPRIO", "-DFASEN=4"]), ("Release", ["-DVERSIE=2", "-DFASEN=4"]),
+                          ("Debug", ["-DPRIO", "-DFASEN=4"])]:
         status, output = run(["cmake", "--build", str(build), "--config", config])
-        require(status == 0, f"building {config} with Ninja Multi-Config failed", output)
+        require(status == 0 and "warning" not in output.lower(),
+                f"building {config} with Ninja Multi-Config failed or warned", output)
         tables.append(conv_c_tables(build / "conv.c"))
         require(tables[-1] == compiler_tables(folder / "kruisdef.h", flags, "cc"),
                 f"the conv.c of {config} does not have the tables that cc reads with {flags}",
