@@ -1,18 +1,26 @@
 #!/usr/bin/env python3
 """Builds the example controller of examples/controller against the tool and
-checks that the conversion tables it prints are what kruisdef.h defines.
+checks that the conversion tables it prints are what kruisdef.h defines, and
+for the header with build options, kruisdef-opties.h, what the C compiler
+reads in it with the options of each configuration built.
 
   controller_test.py cmake --package-dir DIR --compiler gcc
         find_package(tabelsmid) from DIR (a build tree or an install's
         lib/cmake/tabelsmid); also checks that a second build gives the same
         conv.c and that a bad header fails the build with the tool's message,
-        its line that conv.c is unchanged and CMake's that it was removed
+        its line that conv.c is unchanged and CMake's that it was removed;
+        that controller-opties has the tables of the header with its compile
+        definitions (DEFINES_FROM) and controller-basis those of VERSIE=1
+        (DEFINES); and that another list of options, or another build type
+        where an option depends on it, makes conv.c again
   controller_test.py cmake --install-from BUILD_DIR --compiler gcc
         the same after `cmake --install BUILD_DIR` into a scratch prefix, whose
         files are checked too
   controller_test.py make --tool PATH --compiler gcc
         the Makefile of the example, the same checks, with its output out of
-        the source folder; and which tool it takes when TABELSMID is not given
+        the source folder; the header with build options with three CPPFLAGS
+        one after the other, each giving the tables the compiler reads with
+        them; and which tool it takes when TABELSMID is not given
   controller_test.py embedded --how add_subdirectory --compiler gcc
         a parent project that takes in this tree as the README's recipes do
         (its CMakeLists.txt with add_subdirectory, or FetchContent with
@@ -28,8 +36,11 @@ checks that the conversion tables it prints are what kruisdef.h defines.
   controller_test.py generate --package-dir DIR
         tabelsmid_generate() on its own: a HEADER or PROLOGUE that does not
         exist fails the configuration with its name, one that the build
-        makes does not; a failed conversion ends with CMake's line that
-        conv.c was removed, after the tool's own
+        makes does not; so do DEFINES and DEFINES_FROM that the tool cannot
+        take; a failed conversion ends with CMake's line that conv.c was
+        removed, after the tool's own; DEFINES_FROM gives the tool the
+        definitions in the order of the compiler's command line; with Ninja
+        Multi-Config, each configuration built gets its own tables
 
 Exit 77 (skipped) when the compiler is not installed.
 """
@@ -39,6 +50,7 @@ import json
 import os
 import pathlib
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -49,6 +61,7 @@ import doc_recipes
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLE = ROOT / "examples" / "controller"
 HEADER = ROOT / "examples" / "kruisdef.h"
+OPTIONS_HEADER = ROOT / "examples" / "kruisdef-opties.h"
 # Headers the build must refuse, and the message that says why, in the form
 # that GCC's users' editors read (tabelsmid_generate's default with these
 # compilers, and the Makefile's): a malformed define, and (refused by the
@@ -62,23 +75,73 @@ BAD_HEADERS = [
 DEFINE = re.compile(r"^\s*#define\s*SG(\d{2,3})(?:_(\d{1,2}))?\s+(\d+)\s*(?:/\*.*)?$")
 
 
-def expected_tables(header):
-    """The non-zero table entries that header defines, worked out here from
-    its defines alone, in the order the example program prints them."""
-    tables = {"convSGItoSGN": {}, "convDTItoSGN": {}, "convDTItoDTN": {}}
-    for line in header.read_text().splitlines():
-        match = DEFINE.match(line)
-        if not match:
-            continue
-        group, detector, index = match.group(1), match.group(2), int(match.group(3))
-        if detector is None:
-            tables["convSGItoSGN"][index] = int(group)
-        else:
-            tables["convDTItoSGN"][index] = int(group)
-            tables["convDTItoDTN"][index] = int(detector)
+TABLES = ("convSGItoSGN", "convDTItoSGN", "convDTItoDTN")
+
+
+def tables_text(entries):
+    """The non-zero table entries, in the order the example program prints
+    them, of (table, index, value) filled one after the other."""
+    tables = {name: {} for name in TABLES}
+    for name, index, value in entries:
+        tables[name][index] = value
     return "".join(f"{name}[{index}] = {value}\n"
                    for name, table in tables.items()
                    for index, value in sorted(table.items()) if value != 0)
+
+
+def entries_of(group, detector, index):
+    if detector is None:
+        return [("convSGItoSGN", index, int(group))]
+    return [("convDTItoSGN", index, int(group)), ("convDTItoDTN", index, int(detector))]
+
+
+def expected_tables(header):
+    """The non-zero table entries that header defines, worked out here from
+    its defines alone, in the order the example program prints them."""
+    entries = []
+    for line in header.read_text().splitlines():
+        match = DEFINE.match(line)
+        if match:
+            entries += entries_of(match.group(1), match.group(2), int(match.group(3)))
+    return tables_text(entries)
+
+
+MACRO = re.compile(r"^#define SG(\d{2,3})(?:_(\d{1,2}))? (.*)$")
+
+
+def integer_constant(text):
+    """The value of a C integer constant (decimal, octal or hexadecimal, with
+    u and l suffixes, in parentheses or not), or None."""
+    text = text.strip()
+    while text.startswith("(") and text.endswith(")"):
+        text = text[1:-1].strip()
+    match = re.fullmatch(r"(0[xX][0-9a-fA-F]+|0[0-7]*|[1-9][0-9]*)[uUlL]*", text)
+    if not match:
+        return None
+    digits = match.group(1)
+    return int(digits, 16 if digits[:2] in ("0x", "0X") else 8 if digits[0] == "0" else 10)
+
+
+def compiler_tables(header, flags, compiler):
+    """The table entries of the signal-group and detector macros that the C
+    compiler keeps of header with the options flags (-D, -U)."""
+    result = subprocess.run([compiler, "-undef", "-dM", "-E", "-x", "c", *flags, str(header)],
+                            capture_output=True, text=True)
+    require(result.returncode == 0, f"{compiler} does not read {header} with {flags}", result.stderr)
+    entries = []
+    for line in result.stdout.splitlines():
+        match = MACRO.match(line)
+        if match:
+            index = integer_constant(match.group(3))
+            require(index is not None, f"{compiler} reads {line}: no index", result.stdout)
+            entries += entries_of(match.group(1), match.group(2), index)
+    return tables_text(entries)
+
+
+def conv_c_tables(conv_c):
+    """The table entries that the statements of a conv.c fill."""
+    statements = re.findall(r"^\s*(conv\w+)\[(\d+)\] = (\d+);", conv_c.read_text(), re.M)
+    return tables_text([(name, int(index), int(value)) for name, index, value in statements])
 
 
 def run(command, **options):
@@ -93,12 +156,28 @@ def require(condition, message, output=""):
 
 
 def check_program(program, header):
+    check_tables(program, expected_tables(header), "the header's defines")
+
+
+def check_tables(program, expected, what):
+    """program prints the tables expected, which are what."""
     status, output = run([str(program)])
-    require(status == 0, "the controller program failed", output)
-    expected = expected_tables(header)
-    require(expected.count("\n") > 40, "the example header defines too little to prove much")
-    require(output == expected, "the printed tables differ from the header's defines",
+    require(status == 0, f"the controller program {program.name} failed", output)
+    require(expected.count("\n") > 40, f"{what}: too few table entries to prove much")
+    require(output == expected, f"the tables of {program.name} differ from {what}",
             f"expected:\n{expected}\nprinted:\n{output}")
+    return output
+
+
+def compile_flags(build, target):
+    """The -D and -U options with which the build compiles target's main.c,
+    from compile_commands.json (CMAKE_EXPORT_COMPILE_COMMANDS)."""
+    commands = json.loads((build / "compile_commands.json").read_text())
+    entry = [command for command in commands if f"/{target}.dir/" in command["command"]
+             and command["file"].endswith("main.c")]
+    require(len(entry) == 1, f"compile_commands.json has no one command for main.c of {target}",
+            json.dumps(commands, indent=1))
+    return [word for word in shlex.split(entry[0]["command"]) if word[:2] in ("-D", "-U")]
 
 
 INSTALLED_FILES = ["bin/tabelsmid", "share/man/man1/tabelsmid.1", "share/doc/tabelsmid/README.md",
@@ -139,7 +218,7 @@ def cmake_build(scratch, args):
         args.package_dir = install(scratch, args.install_from)
     build = scratch / "build"
     configure = ["cmake", "-S", str(EXAMPLE), "-B", str(build), f"-DCMAKE_C_COMPILER={args.compiler}",
-                 f"-Dtabelsmid_DIR={args.package_dir}"]
+                 f"-Dtabelsmid_DIR={args.package_dir}", "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"]
     status, output = run(configure)
     require(status == 0, "configuring the controller failed", output)
 
@@ -158,6 +237,8 @@ def cmake_build(scratch, args):
     require(status == 0 and "Generating" in output, "the rebuild did not regenerate conv.c", output)
     require((build / "conv.c").read_bytes() == first, "a second build gave another conv.c")
 
+    cmake_build_options(build, configure, args.compiler)
+
     for number, (text, message) in enumerate(BAD_HEADERS):
         bad = scratch / f"bad-kruisdef-{number}.h"
         bad.write_bytes(text)
@@ -169,6 +250,50 @@ def cmake_build(scratch, args):
                 "the failed build does not show the tool's message", output)
         require_one_story(output, UNCHANGED, 1)
         require(not (build / "conv.c").exists(), "a failed conversion left conv.c behind")
+
+
+def cmake_build_options(build, configure, compiler):
+    """The header with build options in the example's two configurations,
+    then with other options: each time the tables of controller-opties are
+    those that its compiler reads in the header with its compile
+    definitions, as compile_commands.json gives them."""
+    def check_opties(what, required_flags):
+        flags = compile_flags(build, "controller-opties")
+        # Release's -DNDEBUG comes with the flags of the build type, not the
+        # definitions: the tool does not get it, and the header does not use it.
+        require([flag for flag in flags if flag != "-DNDEBUG"] == required_flags, f"{what}: controller-opties is compiled with {flags}, "
+                                         f"not {required_flags}")
+        return check_tables(build / "controller-opties",
+                            compiler_tables(OPTIONS_HEADER, flags, compiler),
+                            f"what {compiler} reads in {OPTIONS_HEADER.name} with {flags} ({what})")
+
+    def build_again(what, options):
+        status, output = run(configure + options)
+        require(status == 0, f"configuring with {options} failed", output)
+        status, output = run(["cmake", "--build", str(build)])
+        require(status == 0, f"building with {options} failed", output)
+        return output
+
+    seen = [check_opties("the example's options", ["-DPRIO", "-DVERSIE=2"])]
+    basis = check_tables(build / "controller-basis",
+                         compiler_tables(OPTIONS_HEADER, ["-DVERSIE=1"], compiler),
+                         f"what {compiler} reads in {OPTIONS_HEADER.name} with -DVERSIE=1")
+    require(basis != seen[0], "the two configurations of the header have the same tables")
+    # An edit of the list; an option for the build type Debug only, built
+    # as Debug and then as Release; each time conv.c is made again.
+    steps = [("OPTIES=VERSIE=2", ["-DOPTIES=VERSIE=2"], ["-DVERSIE=2"]),
+             ("PRIO in Debug", ["-DOPTIES=$<$<CONFIG:Debug>:PRIO>;VERSIE=2", "-DCMAKE_BUILD_TYPE=Debug"],
+              ["-DPRIO", "-DVERSIE=2"]),
+             ("PRIO in Debug, built as Release", ["-DCMAKE_BUILD_TYPE=Release"], ["-DVERSIE=2"])]
+    for what, options, flags in steps:
+        output = build_again(what, options)
+        require(f"Generating {build}/opties/conv.c" in output,
+                f"{what}: the new options did not make conv.c again", output)
+        seen.append(check_opties(what, flags))
+        require(seen[-1] != seen[-2], f"{what}: the tables did not change with the options")
+    status, output = run(["cmake", "--build", str(build)])
+    require(status == 0 and "Generating" not in output,
+            "a build with the options unchanged made conv.c again", output)
 
 
 UNCHANGED = "Tabelsmid: conv.c is niet gewijzigd"
@@ -204,6 +329,18 @@ GENERATE_CASES = [
     ("PROLOGUE conv_prologue.c HEADER headers STRICT", "",
      "tabelsmid_generate: HEADER {folder}/headers is a folder, not a file"),
     ("PROLOGUE conv_prologue.c HEADER ${CMAKE_CURRENT_BINARY_DIR}/made.h STRICT", MADE_HEADER, None),
+    # The build's options where the tool cannot take them.
+    ("PROLOGUE conv_prologue.c HEADER kruisdef.h DEFINES PRIO", "",
+     "tabelsmid_generate: DEFINES needs PREPROCESS (or STRICT): without them the tool converts "
+     "every define, whatever the options say"),
+    ("PROLOGUE conv_prologue.c HEADER kruisdef.h LABEL CONV.C DEFINES_FROM tables", "",
+     "tabelsmid_generate: DEFINES_FROM needs PREPROCESS (or STRICT)"),
+    ("PROLOGUE conv_prologue.c HEADER kruisdef.h PREPROCESS DEFINES VERSIE=2 -DPRIO", "",
+     "tabelsmid_generate: DEFINES takes NAME or NAME=VALUE, not -DPRIO"),
+    ("PROLOGUE conv_prologue.c HEADER kruisdef.h STRICT DEFINES_FROM", "",
+     "tabelsmid_generate: DEFINES_FROM names a target"),
+    ("PROLOGUE conv_prologue.c HEADER kruisdef.h PREPROCESS DEFINES_FROM controler", "",
+     'Target "controler" not found'),
 ]
 
 
@@ -245,6 +382,77 @@ def generate_cases(scratch, args):
             output)
     require_one_story(output, INCOMPLETE, 1)
     require(not (build / "conv.c").exists(), "a failed conversion left conv.c behind")
+
+    generate_definitions(scratch, args)
+
+
+# tabelsmid_generate(... DEFINES_FROM user) for a program user, and the C
+# compiler's reading of the header with the options it compiles user with.
+DEFINITIONS_PROJECT = """cmake_minimum_required(VERSION 3.17)
+project(tables C)
+find_package(tabelsmid REQUIRED)
+tabelsmid_generate(OUTPUT ${{CMAKE_CURRENT_BINARY_DIR}}/conv.c PROLOGUE conv_prologue.c
+                   HEADER kruisdef.h PREPROCESS DEFINES_FROM user {defines})
+add_executable(user main.c)
+target_compile_definitions(user PRIVATE {definitions})
+add_custom_target(tables ALL DEPENDS ${{CMAKE_CURRENT_BINARY_DIR}}/conv.c)
+"""
+
+
+def generate_definitions(scratch, args):
+    """DEFINES_FROM gives the tool the target's definitions as the compiler
+    gets them: a name given twice keeps the value the compiler keeps
+    (CMake's command line has them sorted, VERSIE=1 before VERSIE=2). With
+    Ninja Multi-Config, one conv.c for all configurations and options of one
+    configuration in DEFINES_FROM and in DEFINES, each build has the tables
+    of the configuration built, and a build of the same one again leaves
+    conv.c as it is."""
+    folder = scratch / "definitions"
+    folder.mkdir()
+    shutil.copy(EXAMPLE / "conv_prologue.c", folder)
+    shutil.copy(OPTIONS_HEADER, folder / "kruisdef.h")
+    (folder / "main.c").write_text("int main(void) { return 0; }\n")
+    configure = ["cmake", "-S", str(folder), f"-Dtabelsmid_DIR={args.package_dir}"]
+
+    (folder / "CMakeLists.txt").write_text(DEFINITIONS_PROJECT.format(definitions="VERSIE=2 PRIO VERSIE=1", defines=""))
+    build = scratch / "definitions-build"
+    status, output = run(configure + ["-B", str(build), "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"])
+    require(status == 0, "configuring the project failed", output)
+    status, output = run(["cmake", "--build", str(build)])
+    require(status == 0, "building the project failed", output)
+    flags = compile_flags(build, "user")
+    require(flags == ["-DPRIO", "-DVERSIE=1", "-DVERSIE=2"],
+            f"CMake no longer compiles with the definitions sorted: {flags}; "
+            "tabelsmidGenerateRun.cmake must give them in the new order")
+    expected = compiler_tables(folder / "kruisdef.h", flags, "cc")
+    require(conv_c_tables(build / "conv.c") == expected,
+            f"conv.c does not have the tables that cc reads with {flags}",
+            (build / "conv.c").read_text())
+
+    if shutil.which("ninja") is None:
+        print("no ninja on this machine: Ninja Multi-Config left out")
+        return
+    (folder / "CMakeLists.txt").write_text(
+        DEFINITIONS_PROJECT.format(definitions="$<$<CONFIG:Debug>:PRIO>",
+                                   defines="DEFINES $<$<CONFIG:Release>:VERSIE=2> FASEN=4"))
+    build = scratch / "multi-config-build"
+    status, output = run(configure + ["-B", str(build), "-G", "Ninja Multi-Config"])
+    require(status == 0, "configuring the project for Ninja Multi-Config failed", output)
+    tables = []
+    for config, flags in [("Debug", ["-DPRIO", "-DFASEN=4"]), ("Release", ["-DVERSIE=2", "-DFASEN=4"]),
+                          ("Debug", ["-DPRIO", "-DFASEN=4"])]:
+        status, output = run(["cmake", "--build", str(build), "--config", config])
+        require(status == 0 and "warning" not in output.lower(),
+                f"building {config} with Ninja Multi-Config failed or warned", output)
+        tables.append(conv_c_tables(build / "conv.c"))
+        require(tables[-1] == compiler_tables(folder / "kruisdef.h", flags, "cc"),
+                f"the conv.c of {config} does not have the tables that cc reads with {flags}",
+                (build / "conv.c").read_text())
+    require(tables[0] != tables[1], "the configurations have the same tables")
+    made = (build / "conv.c").stat().st_mtime_ns
+    status, output = run(["cmake", "--build", str(build), "--config", "Debug"])
+    require(status == 0 and (build / "conv.c").stat().st_mtime_ns == made,
+            "a build of the same configuration again wrote conv.c again", output)
 
 
 # The parent project: the README's CMakeLists.txt of a controller, with the
@@ -377,6 +585,42 @@ def make_build(scratch, args):
         require(not (out / "conv.c").exists(), "a failed conversion left conv.c behind")
 
 
+def make_build_options(scratch, args):
+    """The Makefile on the header with build options, with three CPPFLAGS
+    one after the other in one output folder: each make gives the tables
+    that the compiler reads with them, a make with the same ones does not
+    make conv.c again, and an index that PRIO gives twice fails only the
+    build with PRIO."""
+    out = scratch / "out-opties"
+    variables = [f"CC={args.compiler}", f"TABELSMID={args.tool}", f"OUT={out}"]
+
+    def make(header, cppflags):
+        return run(["make", "-C", str(EXAMPLE), f"KRUISDEF={header}", f"CPPFLAGS={cppflags}"]
+                   + variables)
+
+    seen = []
+    for cppflags in ("-DPRIO", "-O2", "-DPRIO -DVERSIE=2"):
+        status, output = make(OPTIONS_HEADER, cppflags)
+        require(status == 0, f"make CPPFLAGS='{cppflags}' failed", output)
+        flags = [flag for flag in cppflags.split() if flag[:2] in ("-D", "-U")]
+        seen.append(check_tables(out / "controller", compiler_tables(OPTIONS_HEADER, flags, args.compiler),
+                                 f"what {args.compiler} reads in {OPTIONS_HEADER.name} with {flags}"))
+        require(len(seen) == 1 or seen[-1] != seen[-2],
+                f"make CPPFLAGS='{cppflags}': the tables did not change with the options")
+    status, output = make(OPTIONS_HEADER, "-DPRIO -DVERSIE=2")
+    require(status == 0 and "conv_prologue.c" not in output,
+            "a make with the same options made conv.c again", output)
+
+    bad = scratch / "kruisdef.h"
+    bad.write_bytes(doc_recipes.broken_options_header())
+    status, output = make(bad, "")
+    require(status == 0, "a header whose fault is under PRIO failed a build without PRIO", output)
+    status, output = make(bad, "-DPRIO")
+    require(status != 0 and doc_recipes.options_finding(bad.read_bytes(), "gnu") in output,
+            "an index that PRIO gives twice did not fail the build with PRIO", output)
+    require(not (out / "conv.c").exists(), "a failed conversion left conv.c behind")
+
+
 def make_finds_the_tool(scratch, args):
     """Without TABELSMID the Makefile takes the tool built in the tree's
     build/ folder, else the one on PATH, else stops and says what to do."""
@@ -432,6 +676,7 @@ def main():
             generate_cases(pathlib.Path(scratch), args)
         else:
             make_build(pathlib.Path(scratch), args)
+            make_build_options(pathlib.Path(scratch), args)
             make_finds_the_tool(pathlib.Path(scratch), args)
     print("the controller's tables are those of the header")
 

@@ -21,9 +21,11 @@ README = ROOT / "README.md"
 MAN_PAGE = ROOT / "doc" / "tabelsmid.1"
 CI_SCRIPT = ROOT / ".ci" / "run"
 EXAMPLE_HEADER = ROOT / "examples" / "kruisdef.h"
+OPTIONS_HEADER = ROOT / "examples" / "kruisdef-opties.h"
 
-README_RECIPES = {"cmake-find-package", "cmake-add-subdirectory", "cmake-fetchcontent", "make-rule"}
-MAN_PAGE_RECIPES = {"shell-rule", "cmake-generate", "check"}
+README_RECIPES = {"cmake-find-package", "cmake-add-subdirectory", "cmake-fetchcontent", "make-rule",
+                  "cmake-build-options", "make-build-options"}
+MAN_PAGE_RECIPES = {"shell-rule", "cmake-generate", "check", "shell-rule-options"}
 COMMAND_INTROS = {
     "first": "Build it and run it on the example header, inside the build folder:",
     "tests": "Build it and run every test:",
@@ -147,6 +149,26 @@ def broken_header():
     if broken.count(b"\n") != text.count(b"\n") or broken == text or b"# define SG11" not in broken:
         raise RecipeError("examples/kruisdef.h no longer has the lines of SG05 and SG11 to break")
     return broken
+
+
+def broken_options_header():
+    """The example header with build options with a mistake that only the
+    build with PRIO reads: detector 2 of SG41 takes index 39, which
+    detector 1 of SG41 has."""
+    text = OPTIONS_HEADER.read_bytes()
+    broken = text.replace(b"#define SG41_2   40\n", b"#define SG41_2   39\n", 1)
+    if broken == text:
+        raise RecipeError("examples/kruisdef-opties.h no longer has the line of SG41_2 to break")
+    return broken
+
+
+def options_finding(header_bytes, form):
+    """The finding of --strict --preprocess -DPRIO on broken_options_header(),
+    named kruisdef.h, in the form gnu or classic."""
+    line = header_line(header_bytes, b"#define SG41_2 ")
+    first = header_line(header_bytes, b"#define SG41_1 ")
+    text = f"Index 39 is al gegeven aan detector 1 van signaalgroep 41 op regel {first}"
+    return f"kruisdef.h:{line}: error: {text}" if form == "gnu" else f"kruisdef.h ({line}) : {text}"
 
 
 def header_line(header_bytes, start):

@@ -4,18 +4,23 @@
 of examples/controller, and checks that each builds a controller with the
 tables of examples/kruisdef.h, and that each refuses a header that a plain
 conversion lets through (SG05 reusing index 1, SG11 written '# define'):
-the build fails, says why, and leaves no conv.c.
+the build fails, says why, and leaves no conv.c. The recipes with build
+options build from examples/kruisdef-opties.h the tables that the C
+compiler reads in it with the options they give, and refuse it with an
+index that PRIO gives twice.
 
   recipes_test.py inventory
         every recipe and the README's two commands are found, unambiguously,
         .ci/run looks for those two commands by the README's own lines, and
         the links between the README and doc/*.md lead to a file and heading
   recipes_test.py cmake --package-dir DIR --compiler cc
-        the README's CMakeLists.txt, find_package(tabelsmid) from DIR
+        the README's CMakeLists.txt, find_package(tabelsmid) from DIR, as it
+        stands and with the call of the recipe with build options
   recipes_test.py make --tool PATH --compiler cc
-        the README's make rule, with the tool on PATH
+        the make rules (the README's, and the one with build options with
+        CPPFLAGS), with the tool on PATH
   recipes_test.py man-page --tool PATH --package-dir DIR --compiler cc
-        the manual page's shell rule, its check, and its tabelsmid_generate()
+        the manual page's shell rules, its check, and its tabelsmid_generate()
         in the README's CMakeLists.txt
 
 The recipes that take this tree into a controller's build (add_subdirectory,
@@ -28,6 +33,7 @@ import argparse
 import os
 import pathlib
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -35,7 +41,8 @@ import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import doc_recipes  # noqa: E402
-from controller_test import (EXAMPLE, HEADER, UNCHANGED, check_program,  # noqa: E402
+from controller_test import (EXAMPLE, HEADER, OPTIONS_HEADER, UNCHANGED,  # noqa: E402
+                             check_program, check_tables, compile_flags, compiler_tables,
                              require, require_one_story, run)
 
 # The findings of --strict on the broken header, in the form GCC's users'
@@ -54,15 +61,28 @@ CLASSIC_FINDINGS = [
     f"kruisdef.h ({SG11_LINE}) : Deze define wordt niet gelezen: '#' en 'define' moeten aaneen staan",
 ]
 
-def controller_folder(scratch, name):
+BROKEN_OPTIONS = doc_recipes.broken_options_header()
+
+
+def controller_folder(scratch, name, header=HEADER):
     """A folder as the README's recipes expect it: main.c, conv.h,
-    conv_prologue.c and kruisdef.h."""
+    conv_prologue.c and kruisdef.h (a copy of header)."""
     folder = scratch / name
     folder.mkdir()
     for source in ("main.c", "conv.h", "conv_prologue.c"):
         shutil.copy(EXAMPLE / source, folder / source)
-    shutil.copy(HEADER, folder / "kruisdef.h")
+    shutil.copy(header, folder / "kruisdef.h")
     return folder
+
+
+def check_options_tables(program, folder, flags, compiler):
+    """program has the tables that the compiler reads in the folder's header
+    with the options flags, which must be some that change them."""
+    header = folder / "kruisdef.h"
+    expected = compiler_tables(header, flags, compiler)
+    require(expected != compiler_tables(header, [], compiler),
+            f"the recipe's options {flags} do not change the tables: it shows nothing")
+    check_tables(program, expected, f"what {compiler} reads in {OPTIONS_HEADER.name} with {flags}")
 
 
 def require_refusal(status, output, conv_c, findings, what):
@@ -72,47 +92,75 @@ def require_refusal(status, output, conv_c, findings, what):
     require(not conv_c.exists(), f"{what} left conv.c behind", output)
 
 
-def cmake_controller(scratch, name, cmakelists, args):
+def cmake_controller(scratch, name, cmakelists, args, options=False):
     """Builds a controller from a CMakeLists.txt that finds the tool through
     find_package(tabelsmid) in args.package_dir; checks its tables, then that
     the broken header fails the build with one story: the tool's findings,
-    its line that conv.c is unchanged, and CMake's that conv.c was removed."""
-    folder = controller_folder(scratch, name)
+    its line that conv.c is unchanged, and CMake's that conv.c was removed.
+    With options, from the header with build options, whose tables must be
+    those the compiler reads with the -D and -U of the controller's compile
+    command."""
+    folder = controller_folder(scratch, name, OPTIONS_HEADER if options else HEADER)
     (folder / "CMakeLists.txt").write_text(cmakelists)
     build = scratch / f"{name}-build"
     status, output = run(["cmake", "-S", str(folder), "-B", str(build),
-                          f"-DCMAKE_C_COMPILER={args.compiler}", f"-Dtabelsmid_DIR={args.package_dir}"])
+                          f"-DCMAKE_C_COMPILER={args.compiler}", f"-Dtabelsmid_DIR={args.package_dir}",
+                          "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"])
     require(status == 0, f"configuring {name} failed", output)
     status, output = run(["cmake", "--build", str(build)])
     require(status == 0, f"building {name} failed", output)
-    check_program(build / "controller", HEADER)
+    if options:
+        check_options_tables(build / "controller", folder, compile_flags(build, "controller"),
+                             args.compiler)
+        broken, findings, errors = BROKEN_OPTIONS, [doc_recipes.options_finding(BROKEN_OPTIONS, "gnu")], 1
+    else:
+        check_program(build / "controller", HEADER)
+        broken, findings, errors = BROKEN, GNU_FINDINGS, 6
 
-    (folder / "kruisdef.h").write_bytes(BROKEN)
+    (folder / "kruisdef.h").write_bytes(broken)
     status, output = run(["cmake", "--build", str(build)])
-    require_refusal(status, output, build / "conv.c", GNU_FINDINGS, f"the build of {name}")
-    require_one_story(output, UNCHANGED, 6)
+    require_refusal(status, output, build / "conv.c", findings, f"the build of {name}")
+    require_one_story(output, UNCHANGED, errors)
 
 
 def readme_cmake(scratch, args):
-    recipe = doc_recipes.readme_recipes()["cmake-find-package"]
-    cmake_controller(scratch, "controller", recipe, args)
+    recipes = doc_recipes.readme_recipes()
+    cmake_controller(scratch, "controller", recipes["cmake-find-package"], args)
+    # The call with build options in place of the CMakeLists.txt's own,
+    # after add_executable as the README says.
+    cmakelists = recipes["cmake-find-package"]
+    call = re.search(r"^tabelsmid_generate\(.*?\)[^\n]*\n", cmakelists, re.M | re.S)
+    require(call is not None, "the README's CMakeLists.txt has no tabelsmid_generate()", cmakelists)
+    cmake_controller(scratch, "options", cmakelists.replace(call.group(0), "")
+                     + recipes["cmake-build-options"], args, options=True)
 
 
 def readme_make(scratch, args):
-    folder = controller_folder(scratch, "controller")
-    (folder / "Makefile").write_text(doc_recipes.readme_recipes()["make-rule"])
     environment = dict(os.environ, PATH=f"{pathlib.Path(args.tool).parent}{os.pathsep}{os.environ['PATH']}")
+    recipes = doc_recipes.readme_recipes()
+    # (recipe, header, CPPFLAGS, broken header, its findings)
+    for name, header, cppflags, broken, findings in [
+            ("make-rule", HEADER, "", BROKEN, GNU_FINDINGS),
+            ("make-build-options", OPTIONS_HEADER, "-DPRIO -DVERSIE=2 -O2", BROKEN_OPTIONS,
+             [doc_recipes.options_finding(BROKEN_OPTIONS, "gnu")])]:
+        folder = controller_folder(scratch, name, header)
+        (folder / "Makefile").write_text(recipes[name])
+        make = ["make", "-C", str(folder), f"CPPFLAGS={cppflags}"]
+        status, output = run(make, env=environment)
+        require(status == 0, f"the make rule {name} failed", output)
+        status, output = run([args.compiler, "-o", str(folder / "controller"),
+                              str(folder / "main.c"), str(folder / "conv.c")])
+        require(status == 0, f"the conv.c of the make rule {name} does not compile", output)
+        if header == HEADER:
+            check_program(folder / "controller", HEADER)
+        else:
+            check_options_tables(folder / "controller", folder,
+                                 [flag for flag in cppflags.split() if flag[:2] in ("-D", "-U")],
+                                 args.compiler)
 
-    status, output = run(["make", "-C", str(folder)], env=environment)
-    require(status == 0, "the make rule failed", output)
-    status, output = run([args.compiler, "-o", str(folder / "controller"),
-                          str(folder / "main.c"), str(folder / "conv.c")])
-    require(status == 0, "the conv.c of the make rule does not compile", output)
-    check_program(folder / "controller", HEADER)
-
-    (folder / "kruisdef.h").write_bytes(BROKEN)
-    status, output = run(["make", "-C", str(folder)], env=environment)
-    require_refusal(status, output, folder / "conv.c", GNU_FINDINGS, "the make rule")
+        (folder / "kruisdef.h").write_bytes(broken)
+        status, output = run(make, env=environment)
+        require_refusal(status, output, folder / "conv.c", findings, f"the make rule {name}")
 
 
 def man_page(scratch, args):
@@ -135,6 +183,21 @@ def man_page(scratch, args):
             "the manual page's check does not report the broken header", output)
     status, output = run(["sh", "-c", recipes["shell-rule"]], cwd=folder, env=environment)
     require_refusal(status, output, folder / "conv.c", CLASSIC_FINDINGS, "the manual page's shell rule")
+
+    # The shell rule with build options, with the options it gives.
+    folder = controller_folder(scratch, "shell-options", OPTIONS_HEADER)
+    rule = recipes["shell-rule-options"]
+    status, output = run(["sh", "-c", rule], cwd=folder, env=environment)
+    require(status == 0, "the manual page's shell rule with build options failed", output)
+    status, output = run([args.compiler, "-o", str(folder / "controller"),
+                          str(folder / "main.c"), str(folder / "conv.c")])
+    require(status == 0, "the conv.c of the manual page's rule with options does not compile", output)
+    check_options_tables(folder / "controller", folder,
+                         [word for word in shlex.split(rule) if word[:2] in ("-D", "-U")], args.compiler)
+    (folder / "kruisdef.h").write_bytes(BROKEN_OPTIONS)
+    status, output = run(["sh", "-c", rule], cwd=folder, env=environment)
+    require_refusal(status, output, folder / "conv.c", [doc_recipes.options_finding(BROKEN_OPTIONS, "classic")],
+                    "the manual page's shell rule with build options")
 
     # Its tabelsmid_generate() in place of the README's.
     cmakelists = doc_recipes.readme_recipes()["cmake-find-package"]
