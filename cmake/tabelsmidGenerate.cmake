@@ -30,7 +30,8 @@
 # (its COMPILE_DEFINITIONS with those of the directory and of the libraries
 # it links, evaluated for the configuration built), before DEFINES, sorted
 # and without repeats as CMake gives them to the compiler. The target may be
-# declared after this call. DEFINES and DEFINES_FROM need PREPROCESS or STRICT
+# declared after this call (all three need tabelsmid 1.06 or later). DEFINES
+# and DEFINES_FROM need PREPROCESS or STRICT
 # (with STRICT alone the options decide the check, and only a header whose
 # every define the compiler keeps converts). The tool's arguments are written
 # to a file beside OUTPUT (with file(GENERATE), rewritten only when they
