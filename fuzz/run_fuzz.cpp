@@ -13,10 +13,12 @@
 // The header is the rest.
 //
 // Checked: the run in those small reads and in whole blocks is the same
-// (verdict, output, messages, count), and so is --check (whose reading of the
-// header as the compiler reads it takes a line that stands whole in a block
-// in one go, and steps through any other). A header that --check passes
-// passes the check before conversion and converts without an error. And the run agrees with the
+// (verdict, output, messages, count), and so are --check (whose reading of
+// the header as the compiler reads it takes a line that stands whole in a
+// block in one go, and steps through any other) and --preprocess. A header
+// that --check passes passes the check before conversion and converts
+// without an error; where --preprocess follows it too, to the very same
+// statements. And the run agrees with the
 // header's lines as this file reads them itself, with the text-mode rules written out plainly and
 // each line classified by the grammar: the output holds one statement (a detector: two) for each
 // define, in order and with its values; the pre-check passes exactly when its lines say so; the
@@ -24,6 +26,7 @@
 
 #include "defines/define_grammar.h"
 #include "defines/header_check.h"
+#include "defines/kept_macros.h"
 #include "defines/pre_check.h"
 #include "fuzz_target.h"
 #include "memory_streams.h"
@@ -113,6 +116,33 @@ CheckRun checkHeader(const std::string& header, size_t readSize) {
     MessageCapture messages;
     const PassResult result = checkWholeHeader(input.text, "kruisdef.h");
     return CheckRun{result.outcome, result.count, messages.take()};
+}
+
+// --preprocess on the header: what it says, and the statements of what the
+// compiler keeps.
+struct KeptRun {
+    PassOutcome outcome = PassOutcome::passed;
+    std::string messages;
+    std::string output;
+
+    bool operator==(const KeptRun& other) const {
+        return outcome == other.outcome && messages == other.messages && output == other.output;
+    }
+};
+
+KeptRun keptHeader(const std::string& header, size_t readSize) {
+    MemoryInput input(header, readSize);
+    MessageCapture messages;
+    KeptHeader kept;
+    KeptRun run;
+    run.outcome = readKeptMacros(input.text, "kruisdef.h", {}, kept).outcome;
+    for (const UnfitMacro& macro : kept.unfit) reportDiagnostic(unfitMacroDiagnostic("kruisdef.h", macro));
+    run.messages = messages.take();
+    RecordingOutput output;
+    if (run.outcome == PassOutcome::passed)
+        writeKeptTables(kept.kept, static_cast<long long>(kept.unfit.size()), output.stream(), "CONV.C");
+    run.output = output.text;
+    return run;
 }
 
 // ---- The header's lines, read independently ------------------------------
@@ -261,6 +291,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CheckRun check = checkHeader(input.header, input.readSize);
     FUZZ_REQUIRE(check == checkHeader(input.header, kTextBlockSize));
     if (check.count == 0) FUZZ_REQUIRE(run.passed && run.count == 0);
+
+    // What the compiler keeps is read alike in small reads and in blocks,
+    // and where --check finds nothing and the compiler's reading can be
+    // followed, it is what the plain conversion writes.
+    const KeptRun kept = keptHeader(input.header, input.readSize);
+    FUZZ_REQUIRE(kept == keptHeader(input.header, kTextBlockSize));
+    if (check.count == 0 && kept.outcome == PassOutcome::passed)
+        FUZZ_REQUIRE(kept.messages.empty() && kept.output == run.output);
 
     const std::vector<ModelLine> lines = readModelLines(input.header);
     checkPreCheck(run, lines);
