@@ -39,37 +39,56 @@ bool isIntegerSuffix(const char* text, size_t length) {
 
 // ---- Tokens ----
 
-// The operators of a decided condition.
+// The operators of a condition.
 enum class Op : unsigned char {
     none,
+    question,
+    colon,
     logicalOr,
     logicalAnd,
+    bitOr,
+    bitXor,
+    bitAnd,
     equal,
     notEqual,
     less,
     greater,
     lessEqual,
     greaterEqual,
+    shiftLeft,
+    shiftRight,
     plus,
     minus,
+    times,
+    divide,
+    modulo,
     logicalNot,
+    bitNot,
     open,
     close,
 };
 
-// How tightly a binary operator binds; 0 for any other.
+// How tightly a binary operator binds, as in C; 0 for any other.
 int precedence(Op op) {
     switch (op) {
     case Op::logicalOr: return 1;
     case Op::logicalAnd: return 2;
+    case Op::bitOr: return 3;
+    case Op::bitXor: return 4;
+    case Op::bitAnd: return 5;
     case Op::equal:
-    case Op::notEqual: return 3;
+    case Op::notEqual: return 6;
     case Op::less:
     case Op::greater:
     case Op::lessEqual:
-    case Op::greaterEqual: return 4;
+    case Op::greaterEqual: return 7;
+    case Op::shiftLeft:
+    case Op::shiftRight: return 8;
     case Op::plus:
-    case Op::minus: return 5;
+    case Op::minus: return 9;
+    case Op::times:
+    case Op::divide:
+    case Op::modulo: return 10;
     default: return 0;
     }
 }
@@ -79,18 +98,29 @@ Op readOperator(const char* p, const char* end, size_t& length) {
     const char next = p + 1 < end ? p[1] : '\0';
     length = 2;
     switch (*p) {
-    case '&': return next == '&' ? Op::logicalAnd : Op::none;
-    case '|': return next == '|' ? Op::logicalOr : Op::none;
+    case '&': return next == '&' ? Op::logicalAnd : (length = 1, Op::bitAnd);
+    case '|': return next == '|' ? Op::logicalOr : (length = 1, Op::bitOr);
     case '=': return next == '=' ? Op::equal : Op::none;
     case '!': return next == '=' ? Op::notEqual : (length = 1, Op::logicalNot);
-    case '<': return next == '=' ? Op::lessEqual : (length = 1, Op::less);
-    case '>': return next == '=' ? Op::greaterEqual : (length = 1, Op::greater);
+    case '<':
+        if (next == '<') return Op::shiftLeft;
+        return next == '=' ? Op::lessEqual : (length = 1, Op::less);
+    case '>':
+        if (next == '>') return Op::shiftRight;
+        return next == '=' ? Op::greaterEqual : (length = 1, Op::greater);
     default: break;
     }
     length = 1;
     switch (*p) {
+    case '?': return Op::question;
+    case ':': return Op::colon;
+    case '^': return Op::bitXor;
+    case '~': return Op::bitNot;
     case '+': return Op::plus;
     case '-': return Op::minus;
+    case '*': return Op::times;
+    case '/': return Op::divide;
+    case '%': return Op::modulo;
     case '(': return Op::open;
     case ')': return Op::close;
     default: return Op::none;
@@ -99,15 +129,75 @@ Op readOperator(const char* p, const char* end, size_t& length) {
 
 enum class TokenKind { number, name, op, end };
 
+// A value of the preprocessor's arithmetic: intmax_t or uintmax_t, here 64
+// bits, as in GCC and Clang.
+struct Value {
+    bool decided;
+    bool isUnsigned;
+    unsigned long long bits;
+};
+
+const Value kUndecided = {false, false, 0};
+
+Value signedValue(long long number) {
+    return Value{true, false, static_cast<unsigned long long>(number)};
+}
+
+long long asSigned(const Value& value) { return static_cast<long long>(value.bits); }
+
 struct Token {
     TokenKind kind;
     Op op;
     const char* text;
     size_t length;
-    long long value;  // number
+    Value value;  // number
 };
 
 const size_t kMostTokens = 128;  // a longer condition is left undecided
+
+// What the simple escape \c stands for; 0 for none.
+char simpleEscape(char c) {
+    switch (c) {
+    case 'n': return '\n';
+    case 't': return '\t';
+    case 'r': return '\r';
+    case 'a': return '\a';
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'v': return '\v';
+    case '\\':
+    case '\'':
+    case '"':
+    case '?': return c;
+    default: return '\0';
+    }
+}
+
+// The value of the character constant of length characters at text ('a',
+// '\n', '\x41'): undecided unless it is one character below 128, whose
+// value as an int is the same whether char is signed or not.
+Value characterConstant(const char* text, size_t length) {
+    if (length < 3 || text[0] != '\'' || text[length - 1] != '\'') return kUndecided;
+    const char* p = text + 1;
+    const char* const end = text + length - 1;
+    unsigned long long code = 0;
+    if (*p != '\\') {
+        code = static_cast<unsigned char>(*p++);
+    } else if (++p < end) {
+        if (*p == 'x') {
+            for (++p; p < end && digitValue(*p) < 16; ++p)
+                code = code * 16 + static_cast<unsigned>(digitValue(*p));
+        } else if (*p >= '0' && *p <= '7') {
+            for (int digits = 0; digits < 3 && p < end && *p >= '0' && *p <= '7'; ++digits, ++p)
+                code = code * 8 + static_cast<unsigned>(*p - '0');
+        } else {
+            code = static_cast<unsigned char>(simpleEscape(*p++));
+            if (code == 0) return kUndecided;
+        }
+    }
+    if (p != end || code >= 0x80) return kUndecided;
+    return signedValue(static_cast<long long>(code));
+}
 
 // Cuts text into tokens: false when it holds anything that no decided
 // condition holds.
@@ -122,14 +212,31 @@ bool tokenize(const char* text, size_t length, Token* tokens, size_t& count) {
         }
         if (count + 1 >= kMostTokens) return false;
         Token& token = tokens[count++];
-        token = Token{TokenKind::op, Op::none, p, 0, 0};
+        token = Token{TokenKind::op, Op::none, p, 0, kUndecided};
         if (isDigit(*p)) {
             while (p < end && (isIdentifierCharacter(*p) || *p == '.')) ++p;
             bool hasSuffix = false;
             token.kind = TokenKind::number;
             token.length = static_cast<size_t>(p - token.text);
-            if (!readIntegerConstant(token.text, token.length, token.value, hasSuffix) || hasSuffix)
-                return false;
+            token.value = Value{true, false, 0};
+            if (!readIntegerBits(token.text, token.length, token.value.bits, hasSuffix)) return false;
+            token.value.isUnsigned = hasSuffix && integerSuffixIsUnsigned(token.text, token.length);
+            // Too large for a signed value: unsigned when written in octal or
+            // hex; a decimal one the compilers warn about is left to them.
+            if (token.value.bits > static_cast<unsigned long long>(LLONG_MAX) &&
+                !token.value.isUnsigned) {
+                if (token.text[0] != '0') return false;
+                token.value.isUnsigned = true;
+            }
+        } else if (*p == '\'') {
+            const char* close = p + 1;
+            while (close < end && *close != '\'') close += *close == '\\' ? 2 : 1;
+            if (close >= end) return false;
+            token.kind = TokenKind::number;
+            token.length = static_cast<size_t>(close + 1 - p);
+            token.value = characterConstant(p, token.length);
+            if (!token.value.decided) return false;
+            p = close + 1;
         } else if (const size_t name = identifierLength(p, static_cast<size_t>(end - p))) {
             p += name;
             token.kind = TokenKind::name;
@@ -140,21 +247,11 @@ bool tokenize(const char* text, size_t length, Token* tokens, size_t& count) {
             p += token.length;
         }
     }
-    tokens[count] = Token{TokenKind::end, Op::none, end, 0, 0};
+    tokens[count] = Token{TokenKind::end, Op::none, end, 0, kUndecided};
     return true;
 }
 
 // ---- Evaluation ----
-
-// A value, or none when it is not decided.
-struct Value {
-    bool decided;
-    long long number;
-};
-
-const Value kUndecided = {false, 0};
-
-Value decided(long long number) { return Value{true, number}; }
 
 struct Parser {
     const Token* tokens;
@@ -175,13 +272,15 @@ bool takeOp(Parser& parser, Op op) {
     return true;
 }
 
-Value parseBinary(Parser& parser, int lowest);
+Value parseConditional(Parser& parser);
+
+Value truthValue(bool truth) { return signedValue(truth ? 1 : 0); }
 
 Value definedValue(const NameFacts& facts) {
     switch (facts.knowledge) {
     case NameKnowledge::constant:
-    case NameKnowledge::definedOther: return decided(1);
-    case NameKnowledge::undefined: return decided(0);
+    case NameKnowledge::definedOther: return truthValue(true);
+    case NameKnowledge::undefined: return truthValue(false);
     case NameKnowledge::unknown:
     case NameKnowledge::undecided: break;
     }
@@ -208,7 +307,7 @@ Value parsePrimary(Parser& parser) {
     const Token& token = parser.tokens[parser.next];
     if (token.kind == TokenKind::number) {
         ++parser.next;
-        return decided(token.value);
+        return token.value;
     }
     if (token.kind == TokenKind::name) {
         ++parser.next;
@@ -217,11 +316,14 @@ Value parsePrimary(Parser& parser) {
         // A name that is no macro reads as 0: surely so once the header has
         // forgotten it, whatever the build defined before.
         const NameFacts facts = parser.lookup(parser.context, token.text, token.length);
-        if (facts.knowledge == NameKnowledge::undefined) return decided(0);
-        return facts.knowledge == NameKnowledge::constant ? decided(facts.value) : kUndecided;
+        if (facts.knowledge == NameKnowledge::undefined) return signedValue(0);
+        if (facts.knowledge != NameKnowledge::constant) return kUndecided;
+        Value value = signedValue(facts.value);
+        value.isUnsigned = facts.isUnsigned;
+        return value;
     }
     if (takeOp(parser, Op::open)) {
-        const Value inner = parseBinary(parser, 1);
+        const Value inner = parseConditional(parser);
         if (!takeOp(parser, Op::close)) parser.malformed = true;
         return inner;
     }
@@ -230,40 +332,123 @@ Value parsePrimary(Parser& parser) {
 }
 
 Value parseUnary(Parser& parser) {
-    if (takeOp(parser, Op::logicalNot)) {
-        const Value operand = parseUnary(parser);
-        return operand.decided ? decided(operand.number == 0) : kUndecided;
+    const Op op = peekOp(parser);
+    if (op != Op::logicalNot && op != Op::bitNot && op != Op::minus && op != Op::plus)
+        return parsePrimary(parser);
+    ++parser.next;
+    Value operand = parseUnary(parser);
+    if (!operand.decided) return kUndecided;
+    switch (op) {
+    case Op::logicalNot: return truthValue(operand.bits == 0);
+    case Op::bitNot: operand.bits = ~operand.bits; return operand;
+    case Op::minus:
+        if (!operand.isUnsigned && asSigned(operand) == LLONG_MIN) return kUndecided;
+        operand.bits = 0ULL - operand.bits;
+        return operand;
+    default: return operand;
     }
-    if (takeOp(parser, Op::minus)) {
-        const Value operand = parseUnary(parser);
-        if (!operand.decided || operand.number == LLONG_MIN) return kUndecided;
-        return decided(-operand.number);
-    }
-    if (takeOp(parser, Op::plus)) return parseUnary(parser);
-    return parsePrimary(parser);
 }
 
-// Combines two values with a binary operator; overflow leaves it undecided.
-Value apply(Op op, Value left, Value right) {
-    if (!left.decided || !right.decided) return kUndecided;
-    const long long a = left.number;
-    const long long b = right.number;
+// Whether the signed result of a op b (+ - *) does not fit.
+bool signedOverflows(Op op, long long a, long long b) {
+    switch (op) {
+    case Op::plus: return (b > 0 && a > LLONG_MAX - b) || (b < 0 && a < LLONG_MIN - b);
+    case Op::minus: return (b < 0 && a > LLONG_MAX + b) || (b > 0 && a < LLONG_MIN + b);
+    default: break;
+    }
+    if (a > 0) return b > 0 ? a > LLONG_MAX / b : b < LLONG_MIN / a;
+    if (b > 0) return a < LLONG_MIN / b;
+    return a != 0 && b < LLONG_MAX / a;
+}
+
+// An arithmetic or bitwise operator on two decided values, converted as C
+// converts them: unsigned when either is.
+Value arithmetic(Op op, Value left, Value right) {
+    const bool isUnsigned = left.isUnsigned || right.isUnsigned;
+    const unsigned long long a = left.bits;
+    const unsigned long long b = right.bits;
+    const long long sa = asSigned(left);
+    const long long sb = asSigned(right);
+    Value result{true, isUnsigned, 0};
     switch (op) {
     case Op::plus:
-        if ((b > 0 && a > LLONG_MAX - b) || (b < 0 && a < LLONG_MIN - b)) return kUndecided;
-        return decided(a + b);
     case Op::minus:
-        if ((b < 0 && a > LLONG_MAX + b) || (b > 0 && a < LLONG_MIN + b)) return kUndecided;
-        return decided(a - b);
-    case Op::less: return decided(a < b);
-    case Op::greater: return decided(a > b);
-    case Op::lessEqual: return decided(a <= b);
-    case Op::greaterEqual: return decided(a >= b);
-    case Op::equal: return decided(a == b);
-    case Op::notEqual: return decided(a != b);
-    case Op::logicalAnd: return decided(a != 0 && b != 0);
-    case Op::logicalOr: return decided(a != 0 || b != 0);
+    case Op::times:
+        if (!isUnsigned && signedOverflows(op, sa, sb)) return kUndecided;
+        result.bits = op == Op::plus ? a + b : op == Op::minus ? a - b : a * b;
+        return result;
+    case Op::divide:
+    case Op::modulo:
+        if (b == 0 || (!isUnsigned && sa == LLONG_MIN && sb == -1)) return kUndecided;
+        if (isUnsigned)
+            result.bits = op == Op::divide ? a / b : a % b;
+        else
+            result.bits = static_cast<unsigned long long>(op == Op::divide ? sa / sb : sa % sb);
+        return result;
+    case Op::bitAnd: result.bits = a & b; return result;
+    case Op::bitXor: result.bits = a ^ b; return result;
+    case Op::bitOr: result.bits = a | b; return result;
     default: return kUndecided;
+    }
+}
+
+// << and >>: the type of the left operand; a shift by a negative count or by
+// the width or more, or one that overflows a signed value, is left to the
+// compiler.
+Value shift(Op op, Value left, Value right) {
+    const bool countNegative = !right.isUnsigned && asSigned(right) < 0;
+    if (countNegative || right.bits >= 64) return kUndecided;
+    const unsigned count = static_cast<unsigned>(right.bits);
+    Value result = left;
+    if (op == Op::shiftRight) {
+        result.bits = left.isUnsigned ? left.bits >> count
+                                      : static_cast<unsigned long long>(asSigned(left) >> count);
+        return result;
+    }
+    if (!left.isUnsigned && (asSigned(left) < 0 || (count > 0 && left.bits >> (63 - count) != 0)))
+        return kUndecided;
+    result.bits = left.bits << count;
+    return result;
+}
+
+Value compare(Op op, Value left, Value right) {
+    const bool isUnsigned = left.isUnsigned || right.isUnsigned;
+    const auto less = [&](const Value& a, const Value& b) {
+        return isUnsigned ? a.bits < b.bits : asSigned(a) < asSigned(b);
+    };
+    switch (op) {
+    case Op::equal: return truthValue(left.bits == right.bits);
+    case Op::notEqual: return truthValue(left.bits != right.bits);
+    case Op::less: return truthValue(less(left, right));
+    case Op::greater: return truthValue(less(right, left));
+    case Op::lessEqual: return truthValue(!less(right, left));
+    default: return truthValue(!less(left, right));
+    }
+}
+
+// Combines two values with a binary operator. && and || decide with one
+// side alone where that side decides (0 && x, 1 || x), as the compiler does
+// not evaluate the other.
+Value apply(Op op, Value left, Value right) {
+    if (op == Op::logicalAnd || op == Op::logicalOr) {
+        const bool decisive = op == Op::logicalOr;  // the side's truth that decides alone
+        if ((left.decided && (left.bits != 0) == decisive) ||
+            (right.decided && (right.bits != 0) == decisive))
+            return truthValue(decisive);
+        if (!left.decided || !right.decided) return kUndecided;
+        return truthValue(!decisive);
+    }
+    if (!left.decided || !right.decided) return kUndecided;
+    switch (op) {
+    case Op::equal:
+    case Op::notEqual:
+    case Op::less:
+    case Op::greater:
+    case Op::lessEqual:
+    case Op::greaterEqual: return compare(op, left, right);
+    case Op::shiftLeft:
+    case Op::shiftRight: return shift(op, left, right);
+    default: return arithmetic(op, left, right);
     }
 }
 
@@ -280,9 +465,35 @@ Value parseBinary(Parser& parser, int lowest) {
     }
 }
 
+// c ? a : b, from the right; the result is unsigned when either branch is.
+Value parseConditional(Parser& parser) {
+    const Value condition = parseBinary(parser, 1);
+    if (!takeOp(parser, Op::question)) return condition;
+    const Value taken = parseConditional(parser);
+    if (!takeOp(parser, Op::colon)) {
+        parser.malformed = true;
+        return kUndecided;
+    }
+    const Value other = parseConditional(parser);
+    // The type of the result is that of both branches together: not known
+    // while either is not.
+    if (!condition.decided || !taken.decided || !other.decided) return kUndecided;
+    Value result = condition.bits != 0 ? taken : other;
+    result.isUnsigned = taken.isUnsigned || other.isUnsigned;
+    return result;
+}
+
 }  // namespace
 
 bool readIntegerConstant(const char* text, size_t length, long long& value, bool& hasSuffix) {
+    unsigned long long bits = 0;
+    if (!readIntegerBits(text, length, bits, hasSuffix) || bits > static_cast<unsigned long long>(LLONG_MAX))
+        return false;
+    value = static_cast<long long>(bits);
+    return true;
+}
+
+bool readIntegerBits(const char* text, size_t length, unsigned long long& value, bool& hasSuffix) {
     if (length == 0 || !isDigit(text[0])) return false;
     // Most constants are short decimal numbers.
     if (text[0] != '0' && length <= 18) {
@@ -291,7 +502,7 @@ bool readIntegerConstant(const char* text, size_t length, long long& value, bool
         for (; p < length && isDigit(text[p]); ++p) number = number * 10 + (text[p] - '0');
         if (p == length) {
             hasSuffix = false;
-            value = number;
+            value = static_cast<unsigned long long>(number);
             return true;
         }
     }
@@ -312,8 +523,7 @@ bool readIntegerConstant(const char* text, size_t length, long long& value, bool
     if (p == digitsStart && base == 16) return false;  // 0x alone
     hasSuffix = p < length;
     if (hasSuffix && !isIntegerSuffix(text + p, length - p)) return false;
-    if (number > static_cast<unsigned long long>(LLONG_MAX)) return false;
-    value = static_cast<long long>(number);
+    value = number;
     return true;
 }
 
@@ -323,8 +533,16 @@ ConditionValue evaluateCondition(const char* text, size_t length, NameLookup loo
     size_t count = 0;
     if (!tokenize(text, length, tokens, count) || count == 0) return ConditionValue::undecided;
     Parser parser{tokens, 0, lookup, context, false};
-    const Value value = parseBinary(parser, 1);
+    const Value value = parseConditional(parser);
     if (parser.malformed || parser.next != count || !value.decided)
         return ConditionValue::undecided;
-    return value.number != 0 ? ConditionValue::isTrue : ConditionValue::isFalse;
+    return value.bits != 0 ? ConditionValue::isTrue : ConditionValue::isFalse;
+}
+
+bool integerSuffixIsUnsigned(const char* text, size_t length) {
+    for (size_t at = length; at > 0 && !isDigit(text[at - 1]) && text[at - 1] != 'x' &&
+                             text[at - 1] != 'X';
+         --at)
+        if (text[at - 1] == 'u' || text[at - 1] == 'U') return true;
+    return false;
 }

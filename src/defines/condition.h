@@ -17,7 +17,8 @@ enum class NameKnowledge {
 
 struct NameFacts {
     NameKnowledge knowledge;
-    long long value;  // with constant
+    long long value;          // with constant
+    bool isUnsigned = false;  // with constant: of an unsigned type (7u)
 };
 
 // Tells what the header made of the name of length characters at name.
@@ -26,16 +27,28 @@ using NameLookup = NameFacts (*)(void* context, const char* name, size_t length)
 enum class ConditionValue { isFalse, isTrue, undecided };
 
 // Evaluates the condition text (length characters; comments already read as
-// blanks). Decided only when it uses nothing but integer constants (decimal,
-// octal or hex, without suffix), defined NAME and defined(NAME) of names the
-// header defined or forgot, names the header defined as such a constant or
-// forgot (which read as 0), parentheses and ! && || == != < > <= >= + -,
-// with no overflow. Names compare as the compiler compares them, however
-// they are spelled (see identifier.h).
+// blanks) with the integer arithmetic of the C preprocessor: integer
+// constants (decimal, octal or hex, with their suffixes: 7u is unsigned) and
+// character constants ('a', '\n'), defined NAME and defined(NAME), names the
+// header defined as an integer constant or forgot (which read as 0), and the
+// operators ( ) ! ~ + - * / % << >> < > <= >= == != & ^ | && || ?:, signed
+// and unsigned as C converts them. Decided only where that is all it uses
+// and nothing in it is an error or left to the compiler (division by zero,
+// signed overflow, a shift past the width): anything else depends on the
+// build or on what this evaluation does not follow. Names compare as the
+// compiler compares them, however they are spelled (see identifier.h).
 ConditionValue evaluateCondition(const char* text, size_t length, NameLookup lookup, void* context);
+
+// Whether the suffix of the integer constant of length characters at text
+// (as readIntegerConstant accepted it) makes it unsigned: a u or U.
+bool integerSuffixIsUnsigned(const char* text, size_t length);
 
 // Reads the integer constant of length characters at text as C does
 // (decimal; octal after a leading 0; hex after 0x; an optional suffix of
 // u and l or ll): false when it is none, or does not fit in a long long.
 // Sets hasSuffix when a suffix follows the digits.
 bool readIntegerConstant(const char* text, size_t length, long long& value, bool& hasSuffix);
+
+// Reads the integer constant as readIntegerConstant does, of up to 64 bits:
+// false only when it is none, or does not fit in 64 bits.
+bool readIntegerBits(const char* text, size_t length, unsigned long long& value, bool& hasSuffix);

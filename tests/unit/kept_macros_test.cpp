@@ -73,7 +73,7 @@ const KeptCase kCases[] = {
      "k.h (11) : Signaalnr van detector moet minimaal twee digits bevatten (vb. SG03_3)\n",
      kPassed},
     {"what the reading cannot follow refuses the header, at its line", {},
-     kFine + "#if FASEN * 2 > 3\n#define SG02 2\n#endif\n_Pragma(\"once\")\n"
+     kFine + "#if 1 / 0\n#define SG02 2\n#endif\n_Pragma(\"once\")\n"
              "#define CAT(a, b) a##b\n#if __has_include(<x.h>)\n#endif\n"
              "const char* r = R\"(x)\";\n",
      "",

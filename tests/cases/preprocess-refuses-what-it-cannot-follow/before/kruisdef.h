@@ -1,4 +1,4 @@
-/* k */
+#define FASEN (SG01 + 1)
 #define SG01 1
 #define SG01_1 1
 #if FASEN * 2 > 3
