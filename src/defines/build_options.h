@@ -20,5 +20,6 @@ using BuildOptions = std::vector<BuildOption>;
 // Reads what follows -D or -U (text, which the option outlives): false when
 // it does not begin with a name, or when more than "=VALUE" (for -D) or
 // nothing (for -U) follows the name; a name followed by '(' (a macro with
-// parameters) is refused too.
+// parameters) is refused too, and a name the compilers read differently
+// (see identifier.h).
 bool readBuildOption(const char* text, bool define, BuildOption& option);

@@ -110,11 +110,29 @@ void rememberName(Reading& r, const char* text, std::size_t length, NameFacts fa
 }
 
 
+// Whether the name (in its one spelling) is reserved to the compiler: it
+// begins with two underscores, or one and a capital.
+bool isReservedName(const char* name, std::size_t length) {
+    return length >= 2 && name[0] == '_' && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
+}
+
 // What a name is that the header and the build options never defined: up
-// to the build beside the conversion; undefined for the compiler with the
-// options given, unless a name was lost (then it may have been that one).
-NameFacts neverDefined(const Reading& r) {
+// to the build beside the conversion; for the compiler with the options
+// given, undefined unless a name was lost (then it may have been that one)
+// or the name is the compiler's own. Of those, every C compiler defines
+// __FILE__, __LINE__, __DATE__ and __TIME__, and none defines __cplusplus;
+// the others (__STDC__, __STDC_VERSION__, _WIN32, __GNUC__, ...) differ
+// from compiler to compiler and from build to build.
+NameFacts neverDefined(const Reading& r, const char* name, std::size_t length) {
     if (r.mode == ReadingMode::check) return NameFacts{NameKnowledge::unknown, 0};
+    if (isReservedName(name, length)) {
+        const std::string_view reserved(name, length);
+        if (reserved == "__cplusplus") return NameFacts{NameKnowledge::undefined, 0};
+        if (reserved == "__FILE__" || reserved == "__LINE__" || reserved == "__DATE__" ||
+            reserved == "__TIME__")
+            return NameFacts{NameKnowledge::definedOther, 0};
+        return NameFacts{NameKnowledge::undecided, 0};
+    }
     return NameFacts{r.names.lost ? NameKnowledge::undecided : NameKnowledge::undefined, 0};
 }
 
@@ -146,7 +164,7 @@ NameFacts lookUpName(void* context, const char* text, std::size_t length) {
                                                       : NameKnowledge::undecided,
                          0};
     const RememberedName* entry = findName(r, name, nameLength);
-    if (entry == nullptr || entry->length == 0) return neverDefined(r);
+    if (entry == nullptr || entry->length == 0) return neverDefined(r, name, nameLength);
     return entry->facts;
 }
 
@@ -354,10 +372,8 @@ bool startsIncludeGuard(Reading& r, DirectiveKind kind, Conditional& conditional
     }
     // A name that is the compiler's own (__FILE__, _Pragma, __STDC__) may be
     // defined whatever the header says: no guard.
-    const bool reserved =
-        length >= 2 && name[0] == '_' && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z'));
     const char* spelled = nullptr;
-    if (reserved || lookUpName(&r, name, length).knowledge != NameKnowledge::unknown ||
+    if (isReservedName(name, length) || lookUpName(&r, name, length).knowledge != NameKnowledge::unknown ||
         spellIdentifier(name, length, conditional.guardName, sizeof conditional.guardName, spelled,
                         conditional.guardNameLength) != NameSpelling::kept)
         return false;
@@ -560,28 +576,30 @@ void recordSpellingDefine(Reading& r, const SpellingKey& key, const ReadValue& v
 }
 
 // Remembers, for the conditions that use it, what a #define made of a name
-// of no grammar spelling: an integer constant without a suffix (a number a
-// condition can use), or something else.
+// of no grammar spelling: a value that stands for one integer (a number a
+// condition can use; see readMacroConstant), or something else.
 void rememberDefine(Reading& r, Region region, const char* name, std::size_t length,
-                    bool plainInteger, long long number, long long line, long long directive) {
+                    std::string_view constantValue, long long line, long long directive) {
     NameFacts facts{NameKnowledge::definedOther, 0};
     if (region == Region::undecided)
         facts.knowledge = NameKnowledge::undecided;
-    else if (plainInteger)
-        facts = NameFacts{NameKnowledge::constant, number};
+    else if (constantValue.data() != nullptr)
+        readMacroConstant(constantValue.data(), constantValue.size(), facts);
     rememberName(r, name, length, facts, line, directive);
 }
 
 // A #define of name (length characters) as value, or -D: in the table when
-// it is a grammar spelling, else remembered.
+// it is a grammar spelling, else remembered. valueText is the value as
+// written (comments read as blanks), without data when it is not known
+// whole (cut short, or the macro takes parameters).
 void defineName(Reading& r, const char* name, std::size_t length, const ReadValue& value,
-                bool functionLike, Region region, long long line, long long number) {
+                std::string_view valueText, bool functionLike, Region region, long long line,
+                long long number) {
     SpellingKey key{};
     if (spellingKeyOf(name, length, key))
         recordSpellingDefine(r, key, value, functionLike, region, line, number);
     else if (length > 0)
-        rememberDefine(r, region, name, length, !functionLike && value.isInteger && !value.hasSuffix,
-                       value.number, line, number);
+        rememberDefine(r, region, name, length, valueText, line, number);
 }
 
 void finishDefine(Reading& r, Region region) {
@@ -603,7 +621,12 @@ void finishDefine(Reading& r, Region region) {
     if (region == Region::skipped) return;
     // Pasting can make any name, _Pragma among them, out of pieces.
     if (body.pastes) noteOtherwise(r, directive.line, "##", 2);
-    defineName(r, body.text, length, value, functionLike, region, directive.line, directive.number);
+    const std::string_view valueText =
+        functionLike || body.cut
+            ? std::string_view()
+            : std::string_view(body.text + valueStart, body.length - valueStart);
+    defineName(r, body.text, length, value, valueText, functionLike, region, directive.line,
+               directive.number);
     // What the conversion makes of it is the check's concern alone.
     if (r.mode != ReadingMode::check) return;
     if (directive.atHash && (sgName || length == 0))
@@ -744,7 +767,7 @@ void popMacro(Reading& r, const char* name, std::size_t length) {
         if (entry->length == 0) ++r.names.used;
         *entry = saved.facts;
     } else if (entry != nullptr && entry->length > 0) {
-        entry->facts = neverDefined(r);  // as it was before the header named it
+        entry->facts = neverDefined(r, name, length);  // as it was before the header named it
         entry->line = directive.line;
         entry->number = directive.number;
     }
@@ -854,6 +877,7 @@ void applyBuildOptions(Reading& r, const BuildOptions& options) {
         while (length > 0 && isBlank(static_cast<unsigned char>(value[length - 1]))) --length;
         ReadValue read{};
         readValue(value, length, false, false, read);
-        defineName(r, option.name, option.nameLength, read, false, Region::active, 0, 0);
+        defineName(r, option.name, option.nameLength, read, std::string_view(value, length), false,
+                   Region::active, 0, 0);
     }
 }

@@ -34,7 +34,7 @@
 // Budgets of the reading, past which it decides nothing more.
 constexpr std::size_t kDeepestNesting = 256;    // deeper groups are not decided
 constexpr std::size_t kRememberedNames = 4096;  // names of no grammar spelling, for conditions
-constexpr std::size_t kRememberedNameLength = 31;  // longer names are not kept
+constexpr std::size_t kRememberedNameLength = 63;  // as many as C makes significant; longer are not kept
 constexpr std::size_t kPushedMacros = 64;          // push_macro without its pop_macro
 constexpr std::size_t kBodyKept = 256;             // characters of a directive kept
 constexpr std::size_t kLinesKept = 1024;           // lines whose facts wait to be judged

@@ -116,8 +116,9 @@ Op readOperator(const char* p, const char* end, size_t& length) {
     case ':': return Op::colon;
     case '^': return Op::bitXor;
     case '~': return Op::bitNot;
-    case '+': return Op::plus;
-    case '-': return Op::minus;
+    // ++, -- and -> are tokens of their own, which no condition may hold.
+    case '+': return next == '+' ? Op::none : Op::plus;
+    case '-': return next == '-' || next == '>' ? Op::none : Op::minus;
     case '*': return Op::times;
     case '/': return Op::divide;
     case '%': return Op::modulo;
@@ -537,6 +538,46 @@ ConditionValue evaluateCondition(const char* text, size_t length, NameLookup loo
     if (parser.malformed || parser.next != count || !value.decided)
         return ConditionValue::undecided;
     return value.bits != 0 ? ConditionValue::isTrue : ConditionValue::isFalse;
+}
+
+namespace {
+
+// Whether the tokens (count of them, no names among them) are one operand
+// wherever they stand in an expression: unary operators before an integer
+// or character constant, or before a parenthesis that closes at the end.
+// 1 + 2 is not: X * 3 with X defined as 1 + 2 is 7, not 9.
+bool isOneOperand(const Token* tokens, size_t count) {
+    size_t at = 0;
+    while (at < count && tokens[at].kind == TokenKind::op &&
+           (tokens[at].op == Op::plus || tokens[at].op == Op::minus ||
+            tokens[at].op == Op::bitNot || tokens[at].op == Op::logicalNot))
+        ++at;
+    if (at + 1 == count) return tokens[at].kind == TokenKind::number;
+    if (at == count || tokens[at].op != Op::open) return false;
+    size_t depth = 0;
+    for (; at < count; ++at) {
+        if (tokens[at].kind != TokenKind::op) continue;
+        if (tokens[at].op == Op::open) ++depth;
+        if (tokens[at].op == Op::close && --depth == 0) return at + 1 == count;
+    }
+    return false;
+}
+
+NameFacts noName(void*, const char*, size_t) { return NameFacts{NameKnowledge::unknown, 0}; }
+
+}  // namespace
+
+bool readMacroConstant(const char* text, size_t length, NameFacts& facts) {
+    Token tokens[kMostTokens];
+    size_t count = 0;
+    if (!tokenize(text, length, tokens, count) || !isOneOperand(tokens, count)) return false;
+    for (size_t at = 0; at < count; ++at)
+        if (tokens[at].kind == TokenKind::name) return false;  // read where the macro is used
+    Parser parser{tokens, 0, noName, nullptr, false};
+    const Value value = parseConditional(parser);
+    if (parser.malformed || parser.next != count || !value.decided) return false;
+    facts = NameFacts{NameKnowledge::constant, asSigned(value), value.isUnsigned};
+    return true;
 }
 
 bool integerSuffixIsUnsigned(const char* text, size_t length) {

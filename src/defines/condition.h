@@ -39,6 +39,14 @@ enum class ConditionValue { isFalse, isTrue, undecided };
 // compiler compares them, however they are spelled (see identifier.h).
 ConditionValue evaluateCondition(const char* text, size_t length, NameLookup lookup, void* context);
 
+// Whether the value of an object-like macro (length characters from its
+// first token to its last) stands for one integer wherever a condition uses
+// the macro: an integer or character constant, or an expression of them in
+// parentheses, after any of the unary + - ~ !. facts then holds the number
+// and whether it is unsigned (7u, (1u << 4)). A value with names in it is
+// read where the macro is used, and is not taken here.
+bool readMacroConstant(const char* text, size_t length, NameFacts& facts);
+
 // Whether the suffix of the integer constant of length characters at text
 // (as readIntegerConstant accepted it) makes it unsigned: a u or U.
 bool integerSuffixIsUnsigned(const char* text, size_t length);

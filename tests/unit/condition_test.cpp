@@ -97,6 +97,10 @@ const ConditionCase kConditions[] = {
     {"defined", U},
     {"defined(FASEN", U},
     {"1 2", U},
+    // ++ and -- are tokens of their own, which the compiler refuses here.
+    {"- -1 == 1", T},
+    {"--1", U},
+    {"++1", U},
 };
 
 TEST(Condition, DecidedOnlyWhereTheHeaderDecidesIt) {

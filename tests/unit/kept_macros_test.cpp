@@ -88,6 +88,36 @@ const KeptCase kCases[] = {
     {"a condition on a name the build defines as something other than a number",
      {"-DVERSIE=twee"}, kFine + "#if VERSIE > 1\n#define SG02 2\n#endif\n", "",
      "k.h (4) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #if\n", kRefused},
+    {"a macro that stands for one integer counts as that number in a condition",
+     {"-DMAX=(1u << 4)"},
+     kFine + "#define MIN -1\n#define TEKEN 'A'\n#if MIN < 0 && MAX == 16 && -1 > MAX\n"
+             "#define SG02 2\n#endif\n#if TEKEN == 65 && MIN * 2 == -2\n#define SG03 3\n#endif\n",
+     "G1=1 D1.1=1 G2=2 G3=3", "", kPassed},
+    {"a macro that names other macros, or is no one operand, is not followed",
+     {},
+     kFine + "#define FASEN (AANTAL + 1)\n#define SOM 1 + 2\n#if FASEN > 3\n#endif\n"
+             "#if SOM * 3 == 7\n#endif\n",
+     "",
+     "k.h (6) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #if\n"
+     "k.h (8) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #if\n",
+     kRefused},
+    {"the compiler's own names: C's, and those that options give",
+     {"-D__STDC_VERSION__=201112L", "-U_WIN32"},
+     kFine + "#ifdef __cplusplus\n#define SG02 2\n#endif\n"
+             "#if defined __LINE__ && __STDC_VERSION__ >= 199901L && !defined _WIN32\n"
+             "#define SG03 3\n#endif\n",
+     "G1=1 D1.1=1 G3=3", "", kPassed},
+    {"the compiler's own names that no option gives are up to the compiler", {},
+     kFine + "#ifdef __STDC__\n#endif\n#ifndef _KRUISDEF_H\n#endif\n#if __STDC_HOSTED__\n#endif\n",
+     "",
+     "k.h (4) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #ifdef\n"
+     "k.h (6) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #ifndef\n"
+     "k.h (8) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #if\n",
+     kRefused},
+    {"a name of 63 characters is remembered whole", {},
+     kFine + "#define " + std::string(62, 'N') + "A 1\n#if " + std::string(62, 'N') +
+         "A && !" + std::string(62, 'N') + "B\n#define SG02 2\n#endif\n",
+     "G1=1 D1.1=1 G2=2", "", kPassed},
 };
 
 std::string keptText(const std::vector<KeptMacro>& kept) {
@@ -162,6 +192,10 @@ TEST(KeptMacros, BuildOptionsAreReadAsTheCompilerTakesThem) {
         {"", true, false, "", ""},             {"=1", true, false, "", ""},
         {"1X", true, false, "", ""},           {"N(", true, false, "", ""},
         {"N(x)=x", true, false, "", ""},       {"N x", true, false, "", ""},
+        // Read differently by the compilers: a \u of an ASCII letter, a
+        // combining mark first, bytes that are no UTF-8.
+        {"OPT\\u0041", true, false, "", ""},  {"\xcc\x80X", true, false, "", ""},
+        {"N\xff", false, false, "", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
