@@ -27,11 +27,10 @@ with --preprocess and --check --preprocess, in a folder without conv.c;
 and with each set of outside macros that the compiler accepts, with the
 same options, also with --check, on the headers whose outside macros are
 tried for --check anyway, on every header with a build option's form (the
-forms of #ifdef, #if VARIANT == 2 and the like, with twice the sets of
-outside macros, whose values choose between the branches) and, with
---options-every N, on one in N of the others. That keeps the compiler's
-runs some 20% above those of --check alone; the tool runs three times as
-often (a cached run takes three times as long).
+forms of #ifdef, #if VARIANT == 2 and the like, whose outside macros take
+values that choose between the branches) and, with --options-every N, on
+one in N of the others. That keeps the compiler's runs some 10% above
+those of --check alone; the tool runs three times as often.
 
 The headers come from two generators, alternately: even numbers from the
 list of forms (forms.py: a plausible kruisdef.h with one of the hand-made

@@ -167,9 +167,6 @@ def outside_configurations(names, guard, seed, number, count, compared=None):
 
 
 def header_configurations(made, seed, number, runs):
-    """The sets of outside macros tried on header made: runs of them, twice
-    as many where it holds a build option's form."""
-    if any(row.startswith("option-") for block in made.blocks for row in block.rows):
-        runs *= 2
+    """The sets of outside macros tried on header made: runs of them."""
     return outside_configurations(condition_names(made.data), made.guard, seed, number, runs,
                                   compared_values(made.data))

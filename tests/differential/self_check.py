@@ -298,7 +298,7 @@ def self_check(settings, cache):
     agreeing = [n for name in ("undef", "octal-index", "value-continuation") for n in singles(name, 2)] \
         + grammar_headers(8, 100)
     required = grammar_headers(16, 200)
-    options = [n for form in FORMS if form.name.startswith("option-") for n in singles(form.name, 1)]
+    options = [n for form in FORMS if form.name.startswith("option-") for n in singles(form.name, 2)]
     unfit = singles("neither-form-name", 3) + singles("name-too-long", 1)
     # What --preprocess must count, refuse or order: names, values and
     # indexes the tables cannot hold, names given twice or taken back, a
