@@ -23,14 +23,15 @@ converts what `CC -dM -E -undef -x c -D.. -U..` keeps, and `--check -D..
 -U..` passing a header promises that the plain conversion makes the tables
 of the compiler's reading with those options (preprocessing.py says how
 each run is judged). So every header that the compiler accepts is also run
-with --preprocess and --check --preprocess, in a folder without conv.c;
+with --preprocess, --check --preprocess and --strict --preprocess, in a
+folder without conv.c;
 and with each set of outside macros that the compiler accepts, with the
 same options, also with --check, on the headers whose outside macros are
 tried for --check anyway, on every header with a build option's form (the
 forms of #ifdef, #if VARIANT == 2 and the like, whose outside macros take
 values that choose between the branches) and, with --options-every N, on
 one in N of the others. That keeps the compiler's runs some 10% above
-those of --check alone; the tool runs three times as often.
+those of --check alone; the tool runs four times as often.
 
 The headers come from two generators, alternately: even numbers from the
 list of forms (forms.py: a plausible kruisdef.h with one of the hand-made
@@ -54,7 +55,9 @@ generated line on that line may make it say (expectations.py, one table):
     otherwise than the compiler keeps, or writes conv.c where it refuses
     the header; --check --preprocess passes what --preprocess does not
     convert cleanly, or a name or an index given twice among what the
-    compiler keeps;
+    compiler keeps; --strict --preprocess converts otherwise than
+    --preprocess a header that --check --preprocess passes, or converts one
+    that it flags;
   - missing: no finding on the lines of a form or line that requires one (a
     raw string, ## pasting, _Pragma, a Unicode blank, a tail after a
     directive's operands);
@@ -100,7 +103,8 @@ from generators import make_header  # noqa: E402
 import stand_ins  # noqa: E402
 from judging import differences, judge_header  # noqa: E402
 from outside import header_configurations  # noqa: E402
-from preprocessing import judge_check_preprocess, judge_check_with_options, judge_preprocess  # noqa: E402
+from preprocessing import (judge_check_preprocess, judge_check_with_options, judge_preprocess,  # noqa: E402
+                           judge_strict_preprocess)
 
 SKIPPED = 77
 CACHE_FORMAT = "differential cache 2"
@@ -193,16 +197,20 @@ def examine(number):
 
 
 def run_with_options(made, number, flags, macros, conv_status, conv, failures):
-    """Runs --preprocess and --check --preprocess with flags (and, where
-    there are any, --check), on header made whose reading by the compiler
-    with them is macros; adds their failures to failures. Returns whether
-    --preprocess refused the header."""
+    """Runs --preprocess, --check --preprocess and --strict --preprocess with
+    flags (and, where there are any, --check), on header made whose reading
+    by the compiler with them is macros; adds their failures to failures.
+    Returns whether --preprocess refused the header."""
     status, output, written = run_tool(["--preprocess", "--format=msvc"] + flags + [HEADER_NAME, "X"], number)
     judged = judge_preprocess(made, flags, macros, status, output, written)
-    status, output, _ = run_tool(["--check", "--preprocess", "--format=msvc"] + flags + [HEADER_NAME], number)
-    failures += judged.failures + judge_check_preprocess(flags, macros, judged, status, output)
+    options = ["--format=msvc"] + flags + [HEADER_NAME]
+    checked, output, _ = run_tool(["--check", "--preprocess"] + options, number)
+    failures += judged.failures + judge_check_preprocess(flags, macros, judged, checked, output)
+    if checked is not None and checked >= 0:
+        status, _, strict = run_tool(["--strict", "--preprocess"] + options + ["X"], number)
+        failures += judge_strict_preprocess(flags, checked, written, status, strict)
     if flags:
-        status, output, _ = run_tool(["--check", "--format=msvc"] + flags + [HEADER_NAME], number)
+        status, output, _ = run_tool(["--check"] + options, number)
         failures += judge_check_with_options(flags, macros, status, output, conv_status, conv)
     return judged.refused
 

@@ -32,6 +32,8 @@ without conv.c, is judged so (judge_preprocess):
 names and indexes given twice and the detectors without their signal group
 among what the compiler keeps (judge_check_preprocess): it passes exactly
 where --preprocess converts without a message and none of those stands.
+`--strict --preprocess` converts, as --preprocess does, the headers that
+--check --preprocess passes, and no other (judge_strict_preprocess).
 
 `--check -D.. -U..` passing a header promises that the plain conversion
 (which takes no options) ends with status 0 and appends exactly the tables
@@ -409,6 +411,25 @@ def judge_check_preprocess(flags, macros, preprocessed, status, output):
         failures.append(Failure("false alarm", f"{what} flagged what --preprocess converts cleanly",
                                 [shown] + output.splitlines()[:6]))
     return failures
+
+
+def judge_strict_preprocess(flags, checked, preprocessed_conv, status, conv):
+    """The verdict on `--strict --preprocess` with flags, given the status of
+    --check --preprocess and what --preprocess wrote with them: it converts
+    as --preprocess does a header that --check --preprocess passes, and no
+    other."""
+    what, shown = "--strict --preprocess", with_options(flags)
+    if status is None or status < 0:
+        return [Failure("violation", f"{what} did not end normally", [shown, f"status {status}"])]
+    if checked == 0 and (status != 0 or conv != preprocessed_conv):
+        said = f"status {status}, " + ("no conv.c" if conv is None else
+                                        first_difference(conv, preprocessed_conv or b""))
+        return [Failure("violation", f"{what} did not convert as --preprocess what --check --preprocess "
+                        "passes", [shown, said])]
+    if checked and (status == 0 or conv is not None):
+        return [Failure("violation", f"{what} converted what --check --preprocess flags",
+                        [shown, f"status {status}, --check --preprocess's {checked}"])]
+    return []
 
 
 def judge_check_with_options(flags, macros, status, output, conv_status, conv):

@@ -16,7 +16,8 @@ from judging import compiler_reading, integer_value, conversion_output, judge_he
 from names import canonical
 from outside import OUTSIDE_MARK, compared_values, condition_names
 from preprocessing import (Judged, definition_order, given_twice, judge_check_preprocess,
-                           judge_check_with_options, judge_preprocess, kept_macros, layout)
+                           judge_check_with_options, judge_preprocess, judge_strict_preprocess, kept_macros,
+                           layout)
 
 STAND_INS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stand_ins.py")
 
@@ -125,6 +126,13 @@ CHECK_PP_CASES = [  # the compiler's macros, --preprocess's status and refusal, 
     (PP_MACROS, 0, False, 1, "kruisdef.h(5): error TS401: x\n", ["false alarm"]),
     (PP_MACROS, 0, False, 2, "kruisdef.h(5): error TS401: x\n", ["status", "false alarm"]),
 ]
+STRICT_CASES = [  # --check --preprocess's status, what --preprocess wrote, --strict --preprocess's
+    # status and conv.c, the failures' kinds
+    (0, PP_CONV, 0, PP_CONV, []), (0, PP_CONV, 0, None, ["violation"]),
+    (0, PP_CONV, 1, PP_CONV, ["violation"]), (0, PP_CONV, 0, PP_CONV[:-4], ["violation"]),
+    (1, PP_CONV, 1, None, []), (1, None, 1, None, []), (1, PP_CONV, 0, None, ["violation"]),
+    (1, None, 1, PP_CONV, ["violation"]), (0, PP_CONV, None, None, ["violation"]),
+]
 CHECK_OPTIONS_CASES = [  # the compiler's macros with the options, --check's status and output, kinds
     (PP_MACROS, 0, "", []),
     (PP_MACROS + [["SG03", "", OUTSIDE_MARK]], 0, "", ["violation"]),
@@ -172,6 +180,11 @@ def check_preprocess_judging():
         got = sorted(f.kind for f in judge_check_preprocess([], macros, judged, status, output))
         if got != sorted(kinds):
             failures.append(f"judge_check_preprocess({macros}, {pp_status}, {refused}, {status}, {output!r}) "
+                            f"failed {got}, not {sorted(kinds)}")
+    for checked, preprocessed, status, conv, kinds in STRICT_CASES:
+        got = sorted(f.kind for f in judge_strict_preprocess([], checked, preprocessed, status, conv))
+        if got != sorted(kinds):
+            failures.append(f"judge_strict_preprocess({checked}, {preprocessed!r}, {status}, {conv!r}) "
                             f"failed {got}, not {sorted(kinds)}")
     for macros, status, output, kinds in CHECK_OPTIONS_CASES:
         got = sorted(f.kind for f in judge_check_with_options(["-DX"], macros, status, output, 0, PP_CONV))
@@ -311,11 +324,11 @@ def self_check(settings, cache):
     def only(kind):
         return lambda s: {f[0] for f in s.failures} == {kind}
 
-    def each(kind, key):
+    def each(kind, key, alone=True):
         """A failure of kind with key in it on every header the compiler
-        accepted, and no other failure."""
-        return lambda s: only(kind)(s) and all(key in f[1] for f in s.failures) \
-            and len({f[2] for f in s.failures}) == s.accepted()
+        accepted, and no other failure (alone: of another key either)."""
+        return lambda s: only(kind)(s) and (not alone or all(key in f[1] for f in s.failures)) \
+            and len({f[2] for f in s.failures if key in f[1]}) == s.accepted()
 
     controls = [  # stand-in, headers, what the summary must show, what that means
         ("exact", every_form + mixes + grammar_headers(12),
@@ -357,8 +370,12 @@ def self_check(settings, cache):
         ("pp-silent-unfit", unfit, each("violation", "an error for each macro the tables cannot hold"),
          "fails on every header: a macro the tables cannot hold without its message"),
         ("check-preprocess-passes", unfit[:2],
-         each("violation", "--check --preprocess passed what --preprocess does not convert cleanly"),
-         "fails on every header: --check --preprocess passes what --preprocess counts an error in"),
+         each("violation", "--check --preprocess passed what --preprocess does not convert cleanly",
+              alone=False),
+         "fails on every header: --check --preprocess passes what --preprocess counts an error in "
+         "(and --strict --preprocess does not convert it)"),
+        ("strict-converts-all", unfit[:2], each("violation", "converted what --check --preprocess flags"),
+         "fails on every header: --strict --preprocess converts what --check --preprocess flags"),
         ("check-ignores-options", options,
          lambda s: only("violation")(s) and all("passed with the options" in f[1] for f in s.failures),
          "fails where --check passes a header whose tables the options change"),
@@ -368,7 +385,7 @@ def self_check(settings, cache):
         # its runs of --preprocess would be the exact stand-in's.
         stand_in_settings = dict(settings, tool=[sys.executable, "-S", STAND_INS, mode, settings["tool"][0],
                                                  settings["compiler"]],
-                                 preprocess=mode.startswith(("pp-", "check-", "exact-")))
+                                 preprocess=mode.startswith(("pp-", "check-", "exact-", "strict-")))
         started = time.monotonic()
         summary = dt.run_differential(stand_in_settings, numbers, cache, dt.row_names())
         ok = holds(summary)

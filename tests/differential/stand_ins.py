@@ -239,11 +239,17 @@ def stand_in(mode, real_tool, compiler, arguments):
     writes conv.c, "pp-unordered" writes the statements in the reverse order
     of their definitions, "pp-silent-unfit" says nothing of a macro the
     tables cannot hold, "check-preprocess-passes" passes every header with
-    --check --preprocess, "check-ignores-options" checks as if no option was
-    given. "never-flags" and "always-flags" replace --check and convert with
+    --check --preprocess, "strict-converts-all" converts with --strict
+    --preprocess whatever --check --preprocess says, "check-ignores-options"
+    checks as if no option was given. "never-flags" and "always-flags" replace --check and convert with
     the real tool."""
     flags = [argument for argument in arguments if argument[:2] in ("-D", "-U")]
     header = next(argument for argument in arguments if not argument.startswith("-"))
+    if "--strict" in arguments:
+        status = preprocess(mode, compiler, header, flags, True)
+        if status and mode != "strict-converts-all":
+            return status
+        return preprocess(mode, compiler, header, flags, False)
     if "--preprocess" in arguments:
         return preprocess(mode, compiler, header, flags, "--check" in arguments)
     if flags:
