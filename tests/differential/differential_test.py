@@ -31,7 +31,7 @@ tried for --check anyway, on every header with a build option's form (the
 forms of #ifdef, #if VARIANT == 2 and the like, whose outside macros take
 values that choose between the branches) and, with --options-every N, on
 one in N of the others. That keeps the compiler's runs some 10% above
-those of --check alone; the tool runs four times as often.
+those of --check alone; the tool runs three times as often.
 
 The headers come from two generators, alternately: even numbers from the
 list of forms (forms.py: a plausible kruisdef.h with one of the hand-made
