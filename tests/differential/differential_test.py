@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Differential test of `tabelsmid --check` against the C compiler's preprocessor.
+"""Differential test of `tabelsmid --check` and `--preprocess` against the C compiler's preprocessor.
 
 The conversion reads kruisdef.h line by line; the controller's C compiler
 reads the same file through the C preprocessor. Wherever `--check` passes a
@@ -18,11 +18,26 @@ with outside macros are made where they can tell something: where --check
 passed, and where the readings agree without them (an outside macro that
 changes the tables is what makes a finding there no false alarm).
 
+The build may also give its options to the tool. `--preprocess -D.. -U..`
+converts what `CC -dM -E -undef -x c -D.. -U..` keeps, and `--check -D..
+-U..` passing a header promises that the plain conversion makes the tables
+of the compiler's reading with those options (preprocessing.py says how
+each run is judged). So every header that the compiler accepts is also run
+with --preprocess, --check --preprocess and --strict --preprocess, in a
+folder without conv.c;
+and with each set of outside macros that the compiler accepts, with the
+same options, also with --check, on the headers whose outside macros are
+tried for --check anyway, on every header with a build option's form (the
+forms of #ifdef, #if VARIANT == 2 and the like, whose outside macros take
+values that choose between the branches) and, with --options-every N, on
+one in N of the others. That keeps the compiler's runs some 10% above
+those of --check alone; the tool runs three times as often.
+
 The headers come from two generators, alternately: even numbers from the
 list of forms (forms.py: a plausible kruisdef.h with one of the hand-made
 forms put in, or a mix of two to four), odd numbers from the preprocessor's
 grammar (grammar.py: random directive lines of every kind, spelled in every
-way). Half and half: the forms hold each known hazard on purpose, some 15
+way). Half and half: the forms hold each known hazard on purpose, some 14
 times each in a normal run, and the grammar finds what nobody listed, in
 combinations; neither gains much from more than a thousand headers in a run
 that must stay short. Both are seeded and deterministic, so a header is
@@ -35,7 +50,14 @@ Besides the promise, --check's findings are judged (`--check
 generated line on that line may make it say (expectations.py, one table):
 
   - a violation: --check passes a header whose readings differ (or did not
-    end normally);
+    end normally); --check with options passes a header whose reading with
+    them the plain conversion does not make; --preprocess converts
+    otherwise than the compiler keeps, or writes conv.c where it refuses
+    the header; --check --preprocess passes what --preprocess does not
+    convert cleanly, or a name or an index given twice among what the
+    compiler keeps; --strict --preprocess converts otherwise than
+    --preprocess a header that --check --preprocess passes, or converts one
+    that it flags;
   - missing: no finding on the lines of a form or line that requires one (a
     raw string, ## pasting, _Pragma, a Unicode blank, a tail after a
     directive's operands);
@@ -44,13 +66,20 @@ generated line on that line may make it say (expectations.py, one table):
   - a false alarm: in a header whose readings agree under every outside
     macro tried, a finding that is not made there on purpose (a name or
     index given twice, a detector without its group, a condition the header
-    does not decide, what the check cannot follow, a tail);
-  - status: --check's status is not the number of its findings.
+    does not decide, what the check cannot follow, a tail); --check
+    --preprocess flags what --preprocess converts cleanly with nothing given
+    twice;
+  - a false refusal: --preprocess refuses a header on a line that holds
+    nothing it may refuse (expectations.py, "refuse"), or for want of signal
+    groups where the compiler keeps one;
+  - status: --check's status is not the number of its findings (nor that of
+    --preprocess the number of its messages).
 
 Each of them fails the run.
 
   differential_test.py --tool BUILD/tabelsmid --compiler cc --work DIR
-                       [--cache DIR] [--headers 2000] [--outside-runs 2] [--seed 1] [--jobs 2]
+                       [--cache DIR] [--headers 2000] [--outside-runs 2] [--options-every 0]
+                       [--seed 1] [--jobs 2]
   differential_test.py --self-check --tool BUILD/tabelsmid --compiler cc --work DIR
         judges stand-in tools with known faults (self_check.py)
 
@@ -59,6 +88,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (no usable C compiler).
 
 import argparse
 import collections
+import functools
 import hashlib
 import json
 import multiprocessing
@@ -72,7 +102,9 @@ from compiler import COMPILER_FLAGS, HEADER_NAME, preprocess, run  # noqa: E402
 from generators import make_header  # noqa: E402
 import stand_ins  # noqa: E402
 from judging import differences, judge_header  # noqa: E402
-from outside import condition_names, outside_configurations  # noqa: E402
+from outside import header_configurations  # noqa: E402
+from preprocessing import (judge_check_preprocess, judge_check_with_options, judge_preprocess,  # noqa: E402
+                           judge_strict_preprocess)
 
 SKIPPED = 77
 CACHE_FORMAT = "differential cache 2"
@@ -90,7 +122,8 @@ def cache_key(data, flags):
 
 
 Outcome = collections.namedtuple(
-    "Outcome", "number label kind accepted error fresh outside_tried outside_accepted verdict new_entries")
+    "Outcome", "number label kind accepted error fresh outside_tried outside_accepted preprocessed refused "
+    "verdict new_entries")
 
 _worker = {}
 
@@ -135,23 +168,51 @@ def examine(number):
     new_entries = []
     base = compile_cached(made.data, [], new_entries)
     if base["status"] != 0:
-        return Outcome(number, made.label, made.kind, False, base["error"], len(new_entries), 0, 0, None,
-                       new_entries)
+        return Outcome(number, made.label, made.kind, False, base["error"], len(new_entries), 0, 0, 0, 0,
+                       None, new_entries)
     check_status, check_output, _ = run_tool(["--check", "--format=msvc", HEADER_NAME], number)
     conv_status, _, conv = run_tool([HEADER_NAME, "X"], number)
-    outside_runs, tried = [], 0
     # Where --check flagged a header whose readings differ already, no outside
-    # macro can make a violation or excuse a finding.
-    if check_status == 0 or not differences(base["macros"], conv_status, conv):
-        for flags in outside_configurations(condition_names(made.data), made.guard, _worker["seed"], number,
-                                            _worker["outside_runs"]):
+    # macro can make a violation or excuse a finding: its outside macros are
+    # tried for the runs with options alone, on the headers that hold a
+    # build option's form (and on one in --options-every of the others).
+    for_check = check_status == 0 or not differences(base["macros"], conv_status, conv)
+    every = _worker["options_every"]
+    for_options = for_check or any(row.startswith("option-") for block in made.blocks for row in block.rows) \
+        or (every > 0 and number // 2 % every == 0)
+    outside_runs, tried = [], 0
+    if for_options:
+        for flags in header_configurations(made, _worker["seed"], number, _worker["outside_runs"]):
             tried += 1
             compiled = compile_cached(made.data, flags, new_entries)
             if compiled["status"] == 0:
                 outside_runs.append((flags, compiled["macros"]))
-    verdict = judge_header(made, base["macros"], outside_runs, check_status, check_output, conv_status, conv)
+    verdict = judge_header(made, base["macros"], outside_runs if for_check else [], check_status,
+                           check_output, conv_status, conv)
+    runs = [([], base["macros"])] + outside_runs if _worker["preprocess"] else []
+    refused = sum(run_with_options(made, number, flags, macros, conv_status, conv, verdict.failures)
+                  for flags, macros in runs)
     return Outcome(number, made.label, made.kind, True, "", len(new_entries), tried, len(outside_runs),
-                   verdict, new_entries)
+                   len(runs), refused, verdict, new_entries)
+
+
+def run_with_options(made, number, flags, macros, conv_status, conv, failures):
+    """Runs --preprocess, --check --preprocess and --strict --preprocess with
+    flags (and, where there are any, --check), on header made whose reading
+    by the compiler with them is macros; adds their failures to failures.
+    Returns whether --preprocess refused the header."""
+    status, output, written = run_tool(["--preprocess", "--format=msvc"] + flags + [HEADER_NAME, "X"], number)
+    judged = judge_preprocess(made, flags, macros, status, output, written)
+    options = ["--format=msvc"] + flags + [HEADER_NAME]
+    checked, output, _ = run_tool(["--check", "--preprocess"] + options, number)
+    failures += judged.failures + judge_check_preprocess(flags, macros, judged, checked, output)
+    if checked is not None and checked >= 0:
+        status, _, strict = run_tool(["--strict", "--preprocess"] + options + ["X"], number)
+        failures += judge_strict_preprocess(flags, checked, written, status, strict)
+    if flags:
+        status, output, _ = run_tool(["--check"] + options, number)
+        failures += judge_check_with_options(flags, macros, status, output, conv_status, conv)
+    return judged.refused
 
 
 class Cache:
@@ -185,10 +246,10 @@ class Cache:
 
 
 class Summary:
-    COLUMNS = ["headers", "rejected", "outside", "runs", "differ", "passed", "flagged",
-               "violations", "missing", "unexpected", "false alarms"]
+    COLUMNS = ["headers", "rejected", "outside", "runs", "differ", "passed", "flagged", "preprocess",
+               "refused", "violations", "missing", "unexpected", "false alarms", "false refusals"]
     KIND_COLUMNS = {"violation": "violations", "missing": "missing", "unexpected": "unexpected",
-                    "false alarm": "false alarms", "status": "unexpected"}
+                    "false alarm": "false alarms", "status": "unexpected", "false refusal": "false refusals"}
 
     def __init__(self, row_names):
         self.rows = collections.OrderedDict((name, collections.Counter()) for name in row_names)
@@ -210,6 +271,8 @@ class Summary:
         row["runs"] += outcome.outside_accepted
         row["differ"] += verdict.differ
         row["passed" if verdict.passed else "flagged"] += 1
+        row["preprocess"] += outcome.preprocessed
+        row["refused"] += outcome.refused
         for kind in {failure.kind for failure in verdict.failures}:
             row[self.KIND_COLUMNS[kind]] += 1
         for failure in verdict.failures:
@@ -323,17 +386,19 @@ def print_figures(summary, args, elapsed):
           f"compiler run {summary.fresh} times, the rest from the cache; {args.jobs} processes; "
           f"{elapsed:.1f} s")
     for title, labels in (("forms", forms), ("grammar", ["grammar"])):
-        print(f"  {title}: {summary.count('headers', labels)} headers, "
-              f"{summary.count('headers', labels) - summary.count('rejected', labels)} accepted, "
-              f"{summary.count('outside', labels)} also with outside macros "
-              f"({summary.count('runs', labels)} runs accepted), "
-              f"{summary.count('flagged', labels)} flagged, {summary.count('violations', labels)} violations, "
-              f"{summary.count('missing', labels)} missing, {summary.count('unexpected', labels)} unexpected, "
-              f"{summary.count('false alarms', labels)} false alarms")
+        count = functools.partial(summary.count, labels=labels)
+        print(f"  {title}: {count('headers')} headers, {count('headers') - count('rejected')} accepted, "
+              f"{count('outside')} also with outside macros ({count('runs')} runs accepted), "
+              f"{count('flagged')} flagged; --preprocess run {count('preprocess')} times, "
+              f"{count('refused')} refused; {count('violations')} violations, {count('missing')} missing, "
+              f"{count('unexpected')} unexpected, {count('false alarms')} false alarms, "
+              f"{count('false refusals')} false refusals")
     print("\nColumns (headers): rejected by the compiler (left out); outside: also run with outside macros,\n"
           "runs: how many such runs the compiler accepted; differ: the conversion differs from the compiler's\n"
-          "reading, with or without outside macros; passed/flagged: --check's status; then the headers\n"
-          "with a failure of each kind (see the top of differential_test.py).\n")
+          "reading, with or without outside macros; passed/flagged: --check's status; preprocess: runs of\n"
+          "--preprocess (without options and with each set of outside macros the compiler accepted), each\n"
+          "with --check --preprocess and, with options, --check; refused: how many --preprocess refused;\n"
+          "then the headers with a failure of each kind (see the top of differential_test.py).\n")
     print(summary.table())
     for form, error in summary.rejected_examples.items():
         print(f"rejected ({form}), e.g.: {error}")
@@ -348,6 +413,10 @@ def main():
     parser.add_argument("--headers", type=int, default=2000, help="how many headers (default: 2000)")
     parser.add_argument("--outside-runs", type=int, default=2,
                         help="runs with outside macros per header whose conditions name something (default: 2)")
+    parser.add_argument("--options-every", type=int, default=0,
+                        help="of the headers whose outside macros --check cannot use, one in N is run "
+                             "with them for --preprocess and --check with options, besides every header "
+                             "with a build option's form (default: 0, none)")
     parser.add_argument("--seed", default="1", help="the generators' seed (default: 1)")
     parser.add_argument("--jobs", type=int, default=2, help="processes in parallel (default: 2)")
     parser.add_argument("--self-check", action="store_true", help="judge stand-in tools with known faults")
@@ -365,7 +434,8 @@ def main():
         path, version, identity = found
         print(f"compiler: {version} ({path} {' '.join(COMPILER_FLAGS)})")
         settings = {"tool": [os.path.abspath(args.tool)], "compiler": path, "seed": args.seed,
-                    "jobs": args.jobs, "scratch": scratch, "outside_runs": args.outside_runs}
+                    "jobs": args.jobs, "scratch": scratch, "outside_runs": args.outside_runs,
+                    "options_every": args.options_every, "preprocess": True}
         cache = Cache(args.cache or os.path.join(os.path.dirname(work), "cache"), identity)
         started = time.monotonic()
         if args.self_check:

@@ -21,7 +21,14 @@ header:
           the whole header is read);
   open    what the compiler reads on its lines depends on the build (it stands
           under a condition the header does not decide): its "differ" codes
-          hold even where the outside macros tried left the readings agreeing.
+          hold even where the outside macros tried left the readings agreeing;
+  refuse  the codes with which `--preprocess` may refuse the header on its
+          lines: what the reading may not follow (TS604: ##, _Pragma, a raw
+          string, a Unicode blank, a name the compilers read differently, a
+          condition on what neither the header nor the options give). A
+          refusal on a line whose rows do not list its code is a false
+          refusal, whether or not the compiler accepts the header with the
+          options of that run (preprocessing.py).
 
 A finding about the whole header (no line) must have a code that some row of
 the header lists. The codes are those of src/io/messages.h.
@@ -39,13 +46,13 @@ def codes(text):
     return frozenset(found)
 
 
-class Expect(collections.namedtuple("Expect", "differ agree must whole open")):
+class Expect(collections.namedtuple("Expect", "differ agree must whole open refuse")):
     """A row of the table: see the module's comment."""
 
 
-def expect(differ="", agree="", must=False, whole=False, open=False):
+def expect(differ="", agree="", must=False, whole=False, open=False, refuse=""):
     agreed = codes(agree)
-    return Expect(codes(differ) | agreed, agreed, must, whole, open)
+    return Expect(codes(differ) | agreed, agreed, must, whole, open, codes(refuse))
 
 
 # Shorthands for the table.
@@ -58,6 +65,17 @@ ANY_LINE = f"{MALFORMED} {TWICE} 405-407 501 504-515"  # every finding about a l
 # A define that the conversion does not read: said also where another define
 # of the same name and value makes the tables agree, since this one is dead.
 NOT_READ = "405 406 509-511"
+
+# What --preprocess cannot follow: the refusal of the header.
+CANNOT_FOLLOW = "604"
+# The findings with which --preprocess refuses a header (conv.c untouched): a
+# place the reading cannot follow, a conditional without its #if or #endif,
+# no signal group kept (an empty header, no signal groups).
+REFUSALS = codes("604 512 513 201 202")
+# What --preprocess counts as an error of a macro the tables cannot hold:
+# the conversion's own messages (a malformed name, an index too large), a
+# name of another form, a value that is no integer, parameters.
+UNFIT = codes("101-110 601-603")
 
 # What --check reports on purpose also where both readings agree; a row's
 # "agree" codes come from here only.
@@ -106,6 +124,13 @@ EXPECTATIONS = {
     # forgot undecided as a value.
     "condition-on-header-names": expect("502", agree="503"),
     "undecided-condition": expect("502", agree="503", open=True),
+    # Build options: conditions on what the build gives with -D and -U.
+    "option-ifdef": expect("502", agree="503", open=True),
+    "option-value": expect("502", agree="503", open=True),
+    # The plain conversion reads every branch: one name or index twice.
+    "option-same-entry": expect(f"502 {TWICE}", agree="503", open=True),
+    "option-default": expect("502", agree="503", open=True),
+    "option-undef": expect(f"502 505 514 {TWICE}", agree="503", open=True),
     # Alone, the compiler rejects them; inside an include guard they take the
     # place of its #else or #endif, and every line after them changes.
     "stray-else-endif": expect("502 512 513", whole=True),
@@ -113,13 +138,15 @@ EXPECTATIONS = {
     "undef": expect(f"505 514 {TWICE}"),
     # push_macro and pop_macro of a signal group: followed conservatively.
     "pragma-push-pop": expect(f"505 {TWICE}", agree="514"),
-    "octal-index": expect(f"506 514 {MALFORMED}"),
-    "index-notation": expect(f"{MALFORMED} 506 507 514"),
+    # The indexes these three forms write stand in the form (not counted from
+    # the skeleton's base): in a mix, two of them may give the same one.
+    "octal-index": expect(f"506 514 {MALFORMED} {TWICE}"),
+    "index-notation": expect(f"{MALFORMED} 506 507 514 {TWICE}"),
     "value-more-tokens": expect(f"{MALFORMED} 507 514"),
     # A define continued onto the next one: that one is not first on its line.
     "value-continuation": expect(f"{MALFORMED} 504 507 514"),
     "continuation-in-name": expect(f"{MALFORMED} 405 406 508 514"),
-    "name-too-long": expect(f"{MALFORMED} 508 514"),
+    "name-too-long": expect(f"{MALFORMED} 508 514 {TWICE}"),
     "neither-form-name": expect(f"{MALFORMED} 406 514"),
     "duplicate-name": expect(agree="401 403"),
     "duplicate-index": expect(agree="402 404"),
@@ -140,7 +167,7 @@ EXPECTATIONS = {
     "unterminated-string": expect(f"{MALFORMED} 504 509 514"),
     # GCC reads a raw string, Clang (in C) does not: the check flags it and
     # follows GCC's reading, which is the other compiler's where they agree.
-    "raw-string": expect(agree="504 514", must=True),
+    "raw-string": expect(agree="504 514", must=True, refuse=CANNOT_FOLLOW),
     "include-guard-ifndef": expect(whole=True),
     "include-guard-if-not-defined": expect(whole=True),
 
@@ -155,12 +182,12 @@ EXPECTATIONS = {
     # #define of another name, which feeds conditions.
     "other-define": expect(),
     # ## or %:%: in a body, _Pragma anywhere, a Unicode blank in code.
-    "paste": expect(agree="514", must=True),
-    "pragma-operator": expect(agree="514", must=True),
-    "unicode-blank": expect(agree="514", must=True),
+    "paste": expect(agree="514", must=True, refuse=CANNOT_FOLLOW),
+    "pragma-operator": expect(agree="514", must=True, refuse=CANNOT_FOLLOW),
+    "unicode-blank": expect(agree="514", must=True, refuse=CANNOT_FOLLOW),
     # A name in a spelling that GCC and Clang read differently (one of them
     # refuses it, or reads a Unicode blank in it as a blank).
-    "spelled-differently": expect(agree="514"),
+    "spelled-differently": expect(agree="514", refuse=CANNOT_FOLLOW),
     "undef-sg": expect(f"505 514 {TWICE}"),
     "undef-other": expect(),
     "conditional": expect(),
@@ -178,6 +205,14 @@ EXPECTATIONS = {
     # Decorations that the conversion's grammar does not read as the
     # compiler does: a splice, a comment inside, a digraph '%:'.
     "decorated-define": expect(f"{DEFINE} {TWICE}"),
+    # A condition on one of the compiler's own names (__LINE__,
+    # __STDC_VERSION__), or on a number at the limits of long long, whose
+    # arithmetic may overflow: what --preprocess may leave to the compiler.
+    # Every other condition of integer constants, character constants,
+    # defined, and names that the header or the options give (or leave
+    # undefined, which is 0) it decides, as the compiler does.
+    "compilers-own-name": expect(refuse=CANNOT_FOLLOW),
+    "long-long-limits": expect(refuse=CANNOT_FOLLOW),
     # What a block inherits from the groups around it.
     "in-group-left-out": expect("502"),
     "in-undecided-group": expect("502", agree="503", open=True),

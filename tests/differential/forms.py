@@ -100,6 +100,25 @@ def ctrl_z(header):
                    ["#define {D}\x1a", "#define {D}"]][variant])
 
 
+# Build options: names that a build gives with -D or leaves out, on their
+# own (PRIO) or with a value (VARIANT).
+OPTIONS = ["PRIO", "OV_PRIO", "FIETS", "TESTOPSTELLING"]
+VALUE_OPTIONS = ["VARIANT", "FASE_MODE", "KR_TYPE"]
+
+
+def build_option(*templates):
+    """A form that puts one of these blocks of lines somewhere in the header,
+    {O} and {P} two options, {V} an option with a value."""
+    def make(header):
+        rng = header.rng
+        first, second = rng.sample(OPTIONS, 2)
+        value = rng.choice(VALUE_OPTIONS)
+        template = [line.replace("{O}", first).replace("{P}", second).replace("{V}", value)
+                    for line in rng.choice(templates)]
+        header.insert(template)
+    return make
+
+
 def only_group_on_line_one(header):
     """`#define SG01 1` on line 1, its detectors below, no other group."""
     header.move_first_group_to_line_one()
@@ -182,6 +201,42 @@ FORMS = [
         ["#if VERSIE > 2", "#define {D}", "#endif"],
         ["#if defined(PC_SIM)", "#define {D}", "#else", "#define {D}", "#endif"],
         ["#define M 2", "#if M * 2 > 3", "#define {D}", "#endif"], ["#if 1u", "#define {D}", "#endif"])),
+    # Build options (outside.py gives them -D and -U, with the values the
+    # conditions compare them with)
+    Form("option-ifdef", "#ifdef, #ifndef, #if defined, #elif and #else on build options", build_option(
+        ["#ifdef {O}", "#define {D}", "#endif"],
+        ["#ifndef {O}", "#define {D}", "#else", "#define {D}", "#endif"],
+        ["#if defined({O})", "#define {D}", "#define {D}", "#endif"],
+        ["#if defined {O} && !defined({P})", "#define {D}", "#endif"],
+        ["#if !defined({O}) || defined({P})", "#define {D}", "#else", "#define {D}", "#endif"],
+        ["#ifdef {O}", "#define {D}", "#elif defined({P})", "#define {D}", "#else", "#define {D}", "#endif"],
+        ["#ifdef {O}", "#ifndef {P}", "#define {D}", "#endif", "#define {D}", "#endif"])),
+    Form("option-value", "#if on an option's value (`#if VARIANT == 2`, `#elif VARIANT > 1`)", build_option(
+        ["#if {V} == 2", "#define {D}", "#elif {V} > 1", "#define {D}", "#else", "#define {D}", "#endif"],
+        ["#if {V} == 2", "#define {D}", "#endif"],
+        ["#if {V} > 1", "#define {D}", "#else", "#define {D}", "#endif"],
+        ["#if {V} >= 2 && defined({O})", "#define {D}", "#endif"],
+        ["#if defined({V}) && {V} != 1", "#define {D}", "#elif !{V}", "#define {D}", "#endif"],
+        ["#if {V} == 0x3", "#define {D}", "#elif {V} < 03", "#define {D}", "#endif"],
+        ["#if ({V} - 1) * 2 == 2", "#define {D}", "#endif"],
+        ["#ifdef {O}", "#if {V} > 2", "#define {D}", "#else", "#define {D}", "#endif", "#endif"])),
+    Form("option-same-entry", "one signal group, detector or index in each branch of an option",
+         build_option(["#ifdef {O}", "#define {G}", "#else", "#define {name} {i}", "#endif"],
+                      ["#if {V} == 2", "#define {T}", "#elif {V} > 2", "#define {name} {j}", "#else",
+                       "#define {name} {j}", "#endif"],
+                      ["#ifndef {O}", "#define {G}", "#else", "#define {g} {value}", "#endif"],
+                      ["#if {V} == 1", "#define {G}", "#endif", "#if {V} != 1", "#define {name} {i}",
+                       "#endif"])),
+    Form("option-default", "an option the header gives a default (`#ifndef VARIANT`, `#define VARIANT 1`)",
+         build_option(["#ifndef {V}", "#define {V} 1", "#endif", "#if {V} == 2", "#define {D}", "#else",
+                       "#define {D}", "#endif"],
+                      ["#if !defined({V})", "#define {V} 2", "#endif", "#if {V} > 1", "#define {D}",
+                       "#endif"],
+                      ["#ifdef {O}", "#undef {O}", "#endif", "#ifdef {O}", "#define {D}", "#endif"],
+                      ["#ifdef {O}", "#define {V} 3", "#endif", "#if {V} == 3", "#define {D}", "#endif"])),
+    Form("option-undef", "an option that takes a skeleton signal group or detector out, or gives it anew",
+         build_option(["#ifdef {O}", "#undef {S}", "#endif"], ["#ifndef {O}", "#undef {U}", "#endif"],
+                      ["#if {V} == 2", "#undef {S}", "#define {name} {i}", "#endif"])),
     Form("stray-else-endif", "#else, #elif or #endif without #if", insert(
         ["#else"], ["#endif"], ["#elif 1", "#define {D}"], ["#if 0", "#endif", "#endif"])),
     Form("unclosed-if", "an #if never closed", insert(

@@ -188,11 +188,13 @@ class Grammar:
 
     def pick_other_name(self, in_condition=False):
         """A name of the pool, canonical, and one spelling of it; the
-        compiler's own names only in a condition."""
+        compiler's own names only in a condition (which --preprocess may
+        then leave to the compiler)."""
         rng = self.rng
         roll = rng.random()
         if roll < 0.08 and in_condition:
             name = rng.choice(COMPILERS_OWN)
+            self.extra_rows.append("compilers-own-name")
         elif roll < 0.25:
             name = self.pick_sg_name_for_condition()
         else:
@@ -456,6 +458,9 @@ class Grammar:
         if roll < 0.45:
             value = rng.choice([0, 0, 1, 1, 2, 3, 8, 10, 16, LLONG_MAX, 2 ** 64 - 1])
             text, decided = integer_spelling(value, rng)
+            if value > 2 ** 32:
+                # Arithmetic on it may leave long long, which C leaves open.
+                self.extra_rows.append("long-long-limits")
             if rng.random() < 0.1:
                 text = "(" + text + ")"
             return text, value if decided and value <= LLONG_MAX else None

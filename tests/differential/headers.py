@@ -46,6 +46,11 @@ class Made(collections.namedtuple("Made", "data blocks whole_rows guard label ki
             agree |= EXPECTATIONS[row].agree
         return differ, agree
 
+    def refusals_at(self, line):
+        """The codes with which --preprocess may refuse the header on line
+        (0: about the whole header)."""
+        return set().union(*(EXPECTATIONS[row].refuse for row in self.rows_at(line)))
+
     def open_at(self, line):
         """Whether what the compiler reads on line depends on the build."""
         return any(EXPECTATIONS[row].open for row in self.rows_at(line))

@@ -44,12 +44,13 @@ def integer_value(text):
     return int(digits, 8) if digits.startswith("0") else int(digits)
 
 
-def compiler_reading(macros):
+def compiler_reading(macros, options_given=False):
     """The statements that the compiler's SG macros imply, as a multiset, and
-    what leaves no valid conversion."""
+    what leaves no valid conversion. A macro of the build's -D counts only
+    where the tool was given the build's options too (options_given)."""
     statements, problems = collections.Counter(), []
     for name, parameters, value in macros:
-        if OUTSIDE_MARK in value:
+        if OUTSIDE_MARK in value and not options_given:
             continue
         group, detector = GROUP_NAME.fullmatch(name), DETECTOR_NAME.fullmatch(name)
         index = integer_value(value)
@@ -84,10 +85,10 @@ def conversion_output(conv):
     return statements, others
 
 
-def differences(macros, conv_status, conv):
+def differences(macros, conv_status, conv, options_given=False):
     """How the conversion differs from the compiler's reading of macros, in
     lines to show; empty when they agree exactly."""
-    expected, problems = compiler_reading(macros)
+    expected, problems = compiler_reading(macros, options_given)
     converted, others = conversion_output(conv)
     lines = []
     if conv_status != 0:
@@ -129,7 +130,7 @@ class Verdict(collections.namedtuple("Verdict", "differ passed failures")):
 
 # Rows that say how a line is written or where it stands, not what it is.
 CIRCUMSTANCES = {"decorated-define", "lone-cr-split", "spelled-differently", "in-group-left-out",
-                 "in-undecided-group", "tail", "tail-required"}
+                 "in-undecided-group", "tail", "tail-required", "compilers-own-name", "long-long-limits"}
 
 
 def rows_text(rows):
