@@ -217,8 +217,9 @@ EXPECTATIONS = {
     "in-group-left-out": expect("502"),
     "in-undecided-group": expect("502", agree="503", open=True),
     # The first directive is #ifndef X of a name the check does not take for
-    # an include guard (_X, __X): everything under it is undecided.
-    "not-a-guard": expect("502", agree="503", whole=True, open=True),
+    # an include guard (_X, __X): everything under it is undecided, and
+    # --preprocess leaves the name to the compiler, as any of its own.
+    "not-a-guard": expect("502", agree="503", whole=True, open=True, refuse=CANNOT_FOLLOW),
 }
 
 # The text of each code, for the report.

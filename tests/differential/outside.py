@@ -9,7 +9,9 @@ number (`#if VARIANT == 2`, `#elif VARIANT > 1`) gets, more often than not,
 that number or one beside it, in some spelling, so that the build's options
 choose between the branches. Only the include guard's name is left alone:
 a build that defines the guard of the header it compiles has no header, by
-the guard's own design, and the check counts a guard as true.
+the guard's own design, and the check counts a guard as true. Nor are the
+names that the compilers read differently (SPELLED_DIFFERENTLY): the tool
+refuses them as options, since no build could give them to both alike.
 
 A macro named SG.. defined from outside would be a table entry of the build,
 not of the header: it is given a value that marks it (OUTSIDE_MARK, which
@@ -20,6 +22,7 @@ macro whose value holds the mark.
 import random
 import re
 
+from grammar import SPELLED_DIFFERENTLY
 from names import canonical, respell
 
 OUTSIDE_MARK = "TABELSMID_BUITEN"
@@ -141,7 +144,8 @@ def outside_configurations(names, guard, seed, number, count, compared=None):
     the same header; [] when there is nothing to define. compared: the
     numbers the conditions compare names with (compared_values)."""
     compared = compared or {}
-    usable = sorted(name for name in names if name != guard)
+    refused = {canonical(spelling) for spelling in SPELLED_DIFFERENTLY}
+    usable = sorted(name for name in names if name != guard and name not in refused)
     if not usable:
         return []
     configurations = []

@@ -15,8 +15,11 @@ without conv.c, is judged so (judge_preprocess):
     follow, a conditional without its #if or #endif, no signal group kept):
     conv.c does not exist, its status is not 0, and the first refusal
     stands on a line whose rows may make it (expectations.py, "refuse"), or
-    is about an option's name that the compilers read differently: a
-    refusal anywhere else is a false refusal; so is "no signal groups" where
+    is about an option's name that the compilers read differently, or is
+    at a condition that uses a macro the tool does not follow there (one
+    whose value, in the header or an option, is not one number: `1 + 1`,
+    another name), or comes with an option's name beyond the 63 characters
+    that the tool remembers: a refusal anywhere else is a false refusal; so is "no signal groups" where
     the compiler keeps one (what follows the first place that the reading
     cannot follow may depend on it, and is not judged);
   - it does not: it wrote conv.c with exactly the statements the compiler
@@ -253,9 +256,6 @@ def condition_part(made, line, flags):
     if not match:
         return None
     expression = match.group(1)
-    long_names = [flag for flag in flags if len(flag[2:].partition("=")[0]) >= 32]
-    if long_names:
-        return "an option's name of 32 characters or more"
     for name, pattern in _CONDITION_PARTS:
         if pattern.search(expression):
             return name
@@ -284,6 +284,67 @@ def options_read_differently(flags):
     return spellings
 
 
+def is_one_number(value):
+    """Whether a macro's value stands for one integer wherever a condition
+    uses it, as the tool takes it: unary + - ~ ! before an integer constant,
+    or before parentheses around an expression of integer constants."""
+    if "'" in value:
+        return False  # a character constant: not judged finely here
+    tokens = [(m.lastgroup, m.group()) for m in TOKEN.finditer(value) if not m.group().isspace()]
+    if any(kind == "name" for kind, _ in tokens):
+        return False
+    while tokens and tokens[0][1] in ("+", "-", "~", "!"):
+        tokens = tokens[1:]
+    if len(tokens) == 1:
+        return tokens[0][0] == "number"
+    if not tokens or tokens[0][1] != "(":
+        return False
+    depth = 0
+    for at, (_, text) in enumerate(tokens):
+        depth += {"(": 1, ")": -1}.get(text, 0)
+        if depth == 0:
+            return at == len(tokens) - 1
+    return False
+
+
+_DEFINE = re.compile(r"[ \t\f\v]*(?:#|%:)[ \t\f\v]*define[ \t\f\v]+(.*)", re.DOTALL)
+
+
+def macros_not_followed(made, flags):
+    """The names (canonical) that the header or an option defines, object-like,
+    as something other than one number: a condition that uses one is left
+    to the compiler."""
+    values = []
+    for line in logical_lines(made.data.decode("latin-1")):
+        match = _DEFINE.match(line)
+        if match:
+            tokens = list(TOKEN.finditer(match.group(1)))
+            if tokens and tokens[0].lastgroup == "name" and not match.group(1)[tokens[0].end():].startswith("("):
+                values.append((tokens[0].group(), match.group(1)[tokens[0].end():]))
+    for flag in flags:
+        name, equals, value = flag[2:].partition("=")
+        if flag[1] == "D" and equals:
+            values.append((name.encode("utf-8", "surrogateescape").decode("latin-1"), value))
+    return {canonical(name) for name, value in values if not is_one_number(value)}
+
+
+def refusal_not_judged(made, line, flags):
+    """Whether a refusal at line is one the tool documents: a condition that
+    uses a macro it does not follow there, or an option's name longer than
+    it remembers."""
+    if any(len(flag[2:].partition("=")[0].encode("utf-8", "surrogateescape")) > 63 for flag in flags):
+        return True
+    lines = made.data.split(b"\n")
+    if not 0 < line <= len(lines):
+        return False
+    text = logical_lines(b"\n".join(lines[line - 1:]).decode("latin-1"))[0]
+    match = _CONDITION.match(text)
+    if not match:
+        return False
+    used = {canonical(m.group()) for m in TOKEN.finditer(match.group(1)) if m.lastgroup == "name"}
+    return bool(used & macros_not_followed(made, flags))
+
+
 def judge_refusal(made, flags, findings, kept, status, conv):
     """The failures of a run of --preprocess that refused the header."""
     shown = with_options(flags)
@@ -303,7 +364,7 @@ def judge_refusal(made, flags, findings, kept, status, conv):
         if about_option and line:
             key = f"TS{code} about an option, on a line of the header"
             failures.append(Failure("unexpected", key, where))
-        elif not about_option:
+        elif not about_option and not refusal_not_judged(made, line, flags):
             part = condition_part(made, line, flags)
             key = f"TS{code} on {what_stands_at(made, line)}"
             key += f" (a condition with {part})" if part else ""
