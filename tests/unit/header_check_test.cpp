@@ -157,6 +157,15 @@ const CheckCase kFindings[] = {
     {"after a lone CR", kFine + "#define SG02 2\r#define SG03 3\n",
      "k.h (4) : Deze define wordt niet gelezen: hij volgt op een losse CR\n",
      "2 signaalgroepen, 1 detector", "TS510"},
+    {"the lone CR of one line is not the reason on the next",
+     kFine + "#define SG02 2\r#define SG03 3\n/* fase #2 */ #define SG04 4\n",
+     "k.h (4) : Deze define wordt niet gelezen: hij volgt op een losse CR\n"
+     "k.h (5) : Deze define wordt niet gelezen: er staat eerder een '#' op de regel\n",
+     "2 signaalgroepen, 1 detector", "TS510 TS509"},
+    {"a digraph's define after an earlier '#' is left to the final comparison",
+     kFine + "/* fase #2 */ %:define SG02 2\n",
+     "k.h (4) : De compiler leest SG02 anders dan de conversie\n", "1 signaalgroep, 1 detector",
+     "TS514"},
     {"past the characters kept of a line", kFine + std::string(70000, ' ') + "#define SG02 2\n",
      "k.h (4) : Deze define wordt niet gelezen: hij begint na teken 65535\n",
      "1 signaalgroep, 1 detector", "TS511"},
@@ -228,6 +237,17 @@ const CheckCase kFindings[] = {
     {"a raw string ends at its terminator, also after an earlier ')'",
      kFine + "const char* s = R\"(a))\";\n#define SG02 2\n",
      "k.h (4) : De compiler leest R\" anders dan de conversie\n", "2 signaalgroepen, 1 detector",
+     "TS514"},
+    {"a raw string with the prefixes u8R and LR",
+     kFine + "a = u8R\"(\n#define SG02 2\n)\";\nb = LR\"(\n#define SG03 3\n)\";\n",
+     "k.h (4) : De compiler leest R\" anders dan de conversie\n"
+     "k.h (5) : Deze define staat niet vooraan op de regel: de compiler leest hem niet\n"
+     "k.h (7) : De compiler leest R\" anders dan de conversie\n"
+     "k.h (8) : Deze define staat niet vooraan op de regel: de compiler leest hem niet\n",
+     "3 signaalgroepen, 1 detector", "TS514 TS504 TS514 TS504"},
+    {"a NUL among the blanks between a backslash and the line end, a blank to GCC only",
+     kFine + "#define A 1 \\ " + std::string(1, '\0') + "\n",
+     "k.h (4) : De compiler leest \\ anders dan de conversie\n", "1 signaalgroep, 1 detector",
      "TS514"},
     {"the first and the last of the range of Unicode blanks",
      kFine + "#define\xe2\x80\x80SG02 2\n#define\xe2\x80\x8aSG03 3\n",
@@ -339,6 +359,11 @@ const CheckCase kFindings[] = {
      "k.h (6) : De compiler leest \\u0301OPT anders dan de conversie\n"
      "k.h (8) : De compiler leest X\xc3\x97Y anders dan de conversie\n",
      "1 signaalgroep, 1 detector", "TS514 TS514 TS514 TS514"},
+    {"a name in UTF-8 that the compilers refuse: a combining mark first, an overlong form",
+     kFine + "#undef \xcc\x81OPT\n#undef X\xe0\x83\x80Y\n",
+     "k.h (4) : De compiler leest \xcc\x81OPT anders dan de conversie\n"
+     "k.h (5) : De compiler leest X\xe0\x83\x80Y anders dan de conversie\n",
+     "1 signaalgroep, 1 detector", "TS514 TS514"},
     {"any character C11 lets stand in a name is one character however written",
      kFine + "#define M\\u00b5 1\n#define \xce\xb1\\u0301 1\n#define \xe5\xad\x97 1\n"
              "#if defined M\xc2\xb5 && defined \\u03b1\xcc\x81 && !defined \\U00005B57\n"
@@ -504,12 +529,18 @@ const CheckCase kSilent[] = {
     {"a universal character name in a condition",
      kFine + "#define OPT\\u00C0 2\n#if OPT\\u00c0 == 2 && defined(OPT\xc3\x80)\n#define SG02 3\n#endif\n",
      "", "2 signaalgroepen, 1 detector", ""},
+    {"a letter of each length of UTF-8 is one letter however written",
+     kFine + "#define A\\u07FF\\u0800\\uFFFD\\U00010000 1\n"
+             "#ifdef A\xdf\xbf\xe0\xa0\x80\xef\xbf\xbd\xf0\x90\x80\x80\n#define SG02 2\n#endif\n",
+     "", "2 signaalgroepen, 1 detector", ""},
     {"a forgotten name reads as 0 in a condition",
      kFine + "#define N 1\n#undef N\n#if N == 0\n#define SG02 2\n#endif\n", "",
      "2 signaalgroepen, 1 detector", ""},
     {"strings and characters holding comment marks and '#'",
      kFine + "char* s = \"/* # */\";\nchar c = '\"'; /* x */\n#define SG02 2\n", "",
      "2 signaalgroepen, 1 detector", ""},
+    {"an escaped quote does not end a string", kFine + "char* s = \"\\\"/*\";\n#define SG02 2\n",
+     "", "2 signaalgroepen, 1 detector", ""},
 };
 
 TEST(HeaderCheck, HeadersWhereBothReadingsAgreeAreSilent) {
