@@ -31,6 +31,13 @@ std::string continuedDefine(int lines) {
     return "#define SG02 2 \\\n" + repeated("0 \\\n", lines - 1) + "0\n";
 }
 
+// Defines of count names N1, N2, ..., one a line.
+std::string numberedDefines(int count) {
+    std::string all;
+    for (int i = 1; i <= count; ++i) all += "#define N" + std::to_string(i) + " 1\n";
+    return all;
+}
+
 // One finding of each kind, with its text, as the check writes it.
 const CheckCase kFindings[] = {
     // What the conversion converts wrongly by itself.
@@ -205,6 +212,26 @@ const CheckCase kFindings[] = {
      "k.h (14) : Deze define hangt af van de voorwaarde op regel 13, die de header niet zelf "
      "beslist\n",
      "3 signaalgroepen, 1 detector", "TS503"},
+    {"pop_macro gives back what the push of its own name saved, not a later push of another",
+     kFine + "#define A 1\n#pragma push_macro(\"A\")\n#pragma push_macro(\"B\")\n#undef A\n"
+             "#pragma pop_macro(\"A\")\n#ifndef A\n#define SG02 2\n#endif\n",
+     "k.h (10) : Deze define valt weg door de voorwaarde op regel 9: de compiler leest hem niet\n",
+     "2 signaalgroepen, 1 detector", "TS502"},
+    {"a condition on an SG name that the header undefined",
+     kFine + "#undef SG09\n#ifdef SG09\n#define SG02 2\n#endif\n",
+     "k.h (6) : Deze define valt weg door de voorwaarde op regel 5: de compiler leest hem niet\n",
+     "2 signaalgroepen, 1 detector", "TS502"},
+    {"a condition on an SG name redefined as something other than a number",
+     kFine + "#define SG02 2\n%:define SG02 X\n#if SG02 == 2\n#define SG03 3\n#endif\n",
+     "k.h (7) : Deze define hangt af van de voorwaarde op regel 6, die de header niet zelf "
+     "beslist\n"
+     "k.h (5) : De compiler leest SG02 anders dan de conversie\n",
+     "3 signaalgroepen, 1 detector", "TS503 TS514"},
+    {"a name defined under a condition the header does not decide is not decided either",
+     kFine + "#ifdef OPTIE\n#define A 1\n#endif\n#ifdef A\n#define SG02 2\n#endif\n",
+     "k.h (8) : Deze define hangt af van de voorwaarde op regel 7, die de header niet zelf "
+     "beslist\n",
+     "2 signaalgroepen, 1 detector", "TS503"},
     {"a name with a universal character name is another name",
      kFine + "#define N\\u00e9 1\n#ifdef N\n#define SG02 2\n#endif\n",
      "k.h (6) : Deze define hangt af van de voorwaarde op regel 5, die de header niet zelf "
@@ -290,6 +317,19 @@ const CheckCase kFindings[] = {
      "k.h (261) : Deze define hangt af van de voorwaarde op regel 260, die de header niet zelf "
      "beslist\n",
      "2 signaalgroepen, 1 detector", "TS503"},
+    {"3072 names are remembered for conditions, the next is not",
+     kFine + numberedDefines(3071) + "#define LAST 1\n#define PAST 1\n#ifdef LAST\n#define SG02 2\n"
+             "#endif\n#ifdef PAST\n#define SG03 3\n#endif\n",
+     "k.h (3081) : Deze define hangt af van de voorwaarde op regel 3080, die de header niet "
+     "zelf beslist\n",
+     "3 signaalgroepen, 1 detector", "TS503"},
+    {"a name of 31 characters is remembered for conditions, one of 32 is not",
+     kFine + "#define " + std::string(31, 'A') + " 1\n#ifdef " + std::string(31, 'A') +
+         "\n#define SG02 2\n#endif\n#define " + std::string(32, 'A') + " 1\n#ifdef " +
+         std::string(32, 'A') + "\n#define SG03 3\n#endif\n",
+     "k.h (10) : Deze define hangt af van de voorwaarde op regel 9, die de header niet zelf "
+     "beslist\n",
+     "3 signaalgroepen, 1 detector", "TS503"},
     {"#elifndef of a name the header defined",
      kFine + "#define A 1\n#if 0\n#elifndef A\n#define SG02 2\n#endif\n",
      "k.h (7) : Deze define valt weg door de voorwaarde op regel 6: de compiler leest hem niet\n",
@@ -309,6 +349,14 @@ const CheckCase kFindings[] = {
      "k.h (4) : De compiler leest SG000 anders dan de conversie\n"
      "k.h (5) : De compiler leest SG01_00 anders dan de conversie\n",
      "1 signaalgroep, 1 detector", "TS514 TS514 TS514"},
+    {"the final comparison names the line where the compiler last made the name",
+     kFine + "#define SG02 2\n%:define SG02 3\n",
+     "k.h (5) : De compiler leest SG02 anders dan de conversie\n", "2 signaalgroepen, 1 detector",
+     "TS514"},
+    {"an #undef on the converted define's own line is left to the final comparison",
+     kFine + "#define SG02 2\r#undef SG02\n",
+     "k.h (4) : De compiler leest SG02 anders dan de conversie\n", "2 signaalgroepen, 1 detector",
+     "TS514"},
     // Waiting for a directive's end: 511 lines, then judged as it stands.
     {"a define continued over 511 lines is judged when it ends",
      kFine + continuedDefine(511),
@@ -523,6 +571,8 @@ const CheckCase kSilent[] = {
      kFine + std::string(65521, ' ') + "#define SG02 2\n", "", "2 signaalgroepen, 1 detector", ""},
     {"'##' in a literal and '# #' paste nothing",
      kFine + "#define S \"a##b\"\n#define T '#' # '#'\n", "", "1 signaalgroep, 1 detector", ""},
+    {"a paste in a group left out", kFine + "#if 0\n#define CAT(a, b) a##b\n#endif\n", "",
+     "1 signaalgroep, 1 detector", ""},
     {"an include guard whose name is spelled two ways",
      "#ifndef KRUISDEF\\u00C0_H\n#define KRUISDEF\\U000000c0_H\n" + kFine + "#endif\n", "",
      "1 signaalgroep, 1 detector", ""},
