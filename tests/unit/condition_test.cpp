@@ -46,6 +46,8 @@ const ConditionCase kConditions[] = {
     {"(1 || 0) && 0", F},
     {"2 != 2 == 0", T},
     {"1 < 2 >= 1", T},
+    {"1 < 2 == 1", T},  // < binds tighter than ==, and - tighter than ==
+    {"2 == 2 - 2", F},
     // Whatever depends on the build, or on what a decided condition cannot hold.
     {"OPTIE", U},
     {"defined OPTIE", U},
