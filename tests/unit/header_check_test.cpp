@@ -357,6 +357,10 @@ const CheckCase kFindings[] = {
      kFine + "#define SG02 2\r#undef SG02\n",
      "k.h (4) : De compiler leest SG02 anders dan de conversie\n", "2 signaalgroepen, 1 detector",
      "TS514"},
+    {"what a line 1024 lines before found is not found again",
+     kFine + "#define CAT(a, b) a##b\n" + std::string(1023, '\n') + "#undef SG09\n",
+     "k.h (4) : De compiler leest ## anders dan de conversie\n", "1 signaalgroep, 1 detector",
+     "TS514"},
     // Waiting for a directive's end: 511 lines, then judged as it stands.
     {"a define continued over 511 lines is judged when it ends",
      kFine + continuedDefine(511),
