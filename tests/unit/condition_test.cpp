@@ -46,6 +46,8 @@ const ConditionCase kConditions[] = {
     {"(1 || 0) && 0", F},
     {"2 != 2 == 0", T},
     {"1 < 2 >= 1", T},
+    {"1 < 2 == 1", T},  // < binds tighter than ==, and - tighter than ==
+    {"2 == 2 - 2", F},
     // The preprocessor's arithmetic: every operator, by C's precedence.
     {"FASEN * 2 == 8 && 7 / 2 == 3 && -7 / 2 == -3 && 7 % 3 == 1 && -7 % 3 == -1", T},
     {"2 + 3 * 4 == 14 && (2 + 3) * 4 == 20 && 10 - 2 - 3 == 5", T},

@@ -31,6 +31,13 @@ std::string continuedDefine(int lines) {
     return "#define SG02 2 \\\n" + repeated("0 \\\n", lines - 1) + "0\n";
 }
 
+// Defines of count names N1, N2, ..., one a line.
+std::string numberedDefines(int count) {
+    std::string all;
+    for (int i = 1; i <= count; ++i) all += "#define N" + std::to_string(i) + " 1\n";
+    return all;
+}
+
 // One finding of each kind, with its text, as the check writes it.
 const CheckCase kFindings[] = {
     // What the conversion converts wrongly by itself.
@@ -157,6 +164,15 @@ const CheckCase kFindings[] = {
     {"after a lone CR", kFine + "#define SG02 2\r#define SG03 3\n",
      "k.h (4) : Deze define wordt niet gelezen: hij volgt op een losse CR\n",
      "2 signaalgroepen, 1 detector", "TS510"},
+    {"the lone CR of one line is not the reason on the next",
+     kFine + "#define SG02 2\r#define SG03 3\n/* fase #2 */ #define SG04 4\n",
+     "k.h (4) : Deze define wordt niet gelezen: hij volgt op een losse CR\n"
+     "k.h (5) : Deze define wordt niet gelezen: er staat eerder een '#' op de regel\n",
+     "2 signaalgroepen, 1 detector", "TS510 TS509"},
+    {"a digraph's define after an earlier '#' is left to the final comparison",
+     kFine + "/* fase #2 */ %:define SG02 2\n",
+     "k.h (4) : De compiler leest SG02 anders dan de conversie\n", "1 signaalgroep, 1 detector",
+     "TS514"},
     {"past the characters kept of a line", kFine + std::string(70000, ' ') + "#define SG02 2\n",
      "k.h (4) : Deze define wordt niet gelezen: hij begint na teken 65535\n",
      "1 signaalgroep, 1 detector", "TS511"},
@@ -196,6 +212,26 @@ const CheckCase kFindings[] = {
      "k.h (14) : Deze define hangt af van de voorwaarde op regel 13, die de header niet zelf "
      "beslist\n",
      "3 signaalgroepen, 1 detector", "TS503"},
+    {"pop_macro gives back what the push of its own name saved, not a later push of another",
+     kFine + "#define A 1\n#pragma push_macro(\"A\")\n#pragma push_macro(\"B\")\n#undef A\n"
+             "#pragma pop_macro(\"A\")\n#ifndef A\n#define SG02 2\n#endif\n",
+     "k.h (10) : Deze define valt weg door de voorwaarde op regel 9: de compiler leest hem niet\n",
+     "2 signaalgroepen, 1 detector", "TS502"},
+    {"a condition on an SG name that the header undefined",
+     kFine + "#undef SG09\n#ifdef SG09\n#define SG02 2\n#endif\n",
+     "k.h (6) : Deze define valt weg door de voorwaarde op regel 5: de compiler leest hem niet\n",
+     "2 signaalgroepen, 1 detector", "TS502"},
+    {"a condition on an SG name redefined as something other than a number",
+     kFine + "#define SG02 2\n%:define SG02 X\n#if SG02 == 2\n#define SG03 3\n#endif\n",
+     "k.h (7) : Deze define hangt af van de voorwaarde op regel 6, die de header niet zelf "
+     "beslist\n"
+     "k.h (5) : De compiler leest SG02 anders dan de conversie\n",
+     "3 signaalgroepen, 1 detector", "TS503 TS514"},
+    {"a name defined under a condition the header does not decide is not decided either",
+     kFine + "#ifdef OPTIE\n#define A 1\n#endif\n#ifdef A\n#define SG02 2\n#endif\n",
+     "k.h (8) : Deze define hangt af van de voorwaarde op regel 7, die de header niet zelf "
+     "beslist\n",
+     "2 signaalgroepen, 1 detector", "TS503"},
     {"a name with a universal character name is another name",
      kFine + "#define N\\u00e9 1\n#ifdef N\n#define SG02 2\n#endif\n",
      "k.h (6) : Deze define hangt af van de voorwaarde op regel 5, die de header niet zelf "
@@ -228,6 +264,17 @@ const CheckCase kFindings[] = {
     {"a raw string ends at its terminator, also after an earlier ')'",
      kFine + "const char* s = R\"(a))\";\n#define SG02 2\n",
      "k.h (4) : De compiler leest R\" anders dan de conversie\n", "2 signaalgroepen, 1 detector",
+     "TS514"},
+    {"a raw string with the prefixes u8R and LR",
+     kFine + "a = u8R\"(\n#define SG02 2\n)\";\nb = LR\"(\n#define SG03 3\n)\";\n",
+     "k.h (4) : De compiler leest R\" anders dan de conversie\n"
+     "k.h (5) : Deze define staat niet vooraan op de regel: de compiler leest hem niet\n"
+     "k.h (7) : De compiler leest R\" anders dan de conversie\n"
+     "k.h (8) : Deze define staat niet vooraan op de regel: de compiler leest hem niet\n",
+     "3 signaalgroepen, 1 detector", "TS514 TS504 TS514 TS504"},
+    {"a NUL among the blanks between a backslash and the line end, a blank to GCC only",
+     kFine + "#define A 1 \\ " + std::string(1, '\0') + "\n",
+     "k.h (4) : De compiler leest \\ anders dan de conversie\n", "1 signaalgroep, 1 detector",
      "TS514"},
     {"the first and the last of the range of Unicode blanks",
      kFine + "#define\xe2\x80\x80SG02 2\n#define\xe2\x80\x8aSG03 3\n",
@@ -270,6 +317,19 @@ const CheckCase kFindings[] = {
      "k.h (261) : Deze define hangt af van de voorwaarde op regel 260, die de header niet zelf "
      "beslist\n",
      "2 signaalgroepen, 1 detector", "TS503"},
+    {"3072 names are remembered for conditions, the next is not",
+     kFine + numberedDefines(3071) + "#define LAST 1\n#define PAST 1\n#ifdef LAST\n#define SG02 2\n"
+             "#endif\n#ifdef PAST\n#define SG03 3\n#endif\n",
+     "k.h (3081) : Deze define hangt af van de voorwaarde op regel 3080, die de header niet "
+     "zelf beslist\n",
+     "3 signaalgroepen, 1 detector", "TS503"},
+    {"a name of 63 characters is remembered for conditions, one of 64 is not",
+     kFine + "#define " + std::string(63, 'A') + " 1\n#ifdef " + std::string(63, 'A') +
+         "\n#define SG02 2\n#endif\n#define " + std::string(64, 'A') + " 1\n#ifdef " +
+         std::string(64, 'A') + "\n#define SG03 3\n#endif\n",
+     "k.h (10) : Deze define hangt af van de voorwaarde op regel 9, die de header niet zelf "
+     "beslist\n",
+     "3 signaalgroepen, 1 detector", "TS503"},
     {"#elifndef of a name the header defined",
      kFine + "#define A 1\n#if 0\n#elifndef A\n#define SG02 2\n#endif\n",
      "k.h (7) : Deze define valt weg door de voorwaarde op regel 6: de compiler leest hem niet\n",
@@ -289,6 +349,18 @@ const CheckCase kFindings[] = {
      "k.h (4) : De compiler leest SG000 anders dan de conversie\n"
      "k.h (5) : De compiler leest SG01_00 anders dan de conversie\n",
      "1 signaalgroep, 1 detector", "TS514 TS514 TS514"},
+    {"the final comparison names the line where the compiler last made the name",
+     kFine + "#define SG02 2\n%:define SG02 3\n",
+     "k.h (5) : De compiler leest SG02 anders dan de conversie\n", "2 signaalgroepen, 1 detector",
+     "TS514"},
+    {"an #undef on the converted define's own line is left to the final comparison",
+     kFine + "#define SG02 2\r#undef SG02\n",
+     "k.h (4) : De compiler leest SG02 anders dan de conversie\n", "2 signaalgroepen, 1 detector",
+     "TS514"},
+    {"what a line 1024 lines before found is not found again",
+     kFine + "#define CAT(a, b) a##b\n" + std::string(1023, '\n') + "#undef SG09\n",
+     "k.h (4) : De compiler leest ## anders dan de conversie\n", "1 signaalgroep, 1 detector",
+     "TS514"},
     // Waiting for a directive's end: 511 lines, then judged as it stands.
     {"a define continued over 511 lines is judged when it ends",
      kFine + continuedDefine(511),
@@ -339,6 +411,11 @@ const CheckCase kFindings[] = {
      "k.h (6) : De compiler leest \\u0301OPT anders dan de conversie\n"
      "k.h (8) : De compiler leest X\xc3\x97Y anders dan de conversie\n",
      "1 signaalgroep, 1 detector", "TS514 TS514 TS514 TS514"},
+    {"a name in UTF-8 that the compilers refuse: a combining mark first, an overlong form",
+     kFine + "#undef \xcc\x81OPT\n#undef X\xe0\x83\x80Y\n",
+     "k.h (4) : De compiler leest \xcc\x81OPT anders dan de conversie\n"
+     "k.h (5) : De compiler leest X\xe0\x83\x80Y anders dan de conversie\n",
+     "1 signaalgroep, 1 detector", "TS514 TS514"},
     {"any character C11 lets stand in a name is one character however written",
      kFine + "#define M\\u00b5 1\n#define \xce\xb1\\u0301 1\n#define \xe5\xad\x97 1\n"
              "#if defined M\xc2\xb5 && defined \\u03b1\xcc\x81 && !defined \\U00005B57\n"
@@ -498,11 +575,17 @@ const CheckCase kSilent[] = {
      kFine + std::string(65521, ' ') + "#define SG02 2\n", "", "2 signaalgroepen, 1 detector", ""},
     {"'##' in a literal and '# #' paste nothing",
      kFine + "#define S \"a##b\"\n#define T '#' # '#'\n", "", "1 signaalgroep, 1 detector", ""},
+    {"a paste in a group left out", kFine + "#if 0\n#define CAT(a, b) a##b\n#endif\n", "",
+     "1 signaalgroep, 1 detector", ""},
     {"an include guard whose name is spelled two ways",
      "#ifndef KRUISDEF\\u00C0_H\n#define KRUISDEF\\U000000c0_H\n" + kFine + "#endif\n", "",
      "1 signaalgroep, 1 detector", ""},
     {"a universal character name in a condition",
      kFine + "#define OPT\\u00C0 2\n#if OPT\\u00c0 == 2 && defined(OPT\xc3\x80)\n#define SG02 3\n#endif\n",
+     "", "2 signaalgroepen, 1 detector", ""},
+    {"a letter of each length of UTF-8 is one letter however written",
+     kFine + "#define A\\u07FF\\u0800\\uFFFD\\U00010000 1\n"
+             "#ifdef A\xdf\xbf\xe0\xa0\x80\xef\xbf\xbd\xf0\x90\x80\x80\n#define SG02 2\n#endif\n",
      "", "2 signaalgroepen, 1 detector", ""},
     {"a forgotten name reads as 0 in a condition",
      kFine + "#define N 1\n#undef N\n#if N == 0\n#define SG02 2\n#endif\n", "",
@@ -510,6 +593,8 @@ const CheckCase kSilent[] = {
     {"strings and characters holding comment marks and '#'",
      kFine + "char* s = \"/* # */\";\nchar c = '\"'; /* x */\n#define SG02 2\n", "",
      "2 signaalgroepen, 1 detector", ""},
+    {"an escaped quote does not end a string", kFine + "char* s = \"\\\"/*\";\n#define SG02 2\n",
+     "", "2 signaalgroepen, 1 detector", ""},
 };
 
 TEST(HeaderCheck, HeadersWhereBothReadingsAgreeAreSilent) {
