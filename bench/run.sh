@@ -5,8 +5,9 @@
 # checking that the tool's conv.c is byte for byte the awk program's; then
 # the time and peak memory of --check and --strict on 8, 64 and 256 MiB of
 # each kind of header that make_header.py makes (a mix, detectors whose
-# group never comes, comments and other defines). Not a test: nothing fails
-# on a slow machine.
+# group never comes, comments and other defines), and the peak memory of
+# --check, --strict and --preprocess on the hostile headers of
+# make_hostile.py. Not a test: nothing fails on a slow machine.
 #
 # The floor is what any tool that transforms the header must pay: reading it
 # into user space and writing an output of the tool's size from user space,
@@ -106,6 +107,21 @@ for kind in mixed orphans comments; do
   done
 done
 
+# What a hostile author could write to make the reading keep more: the peak
+# memory of --check, --strict and --preprocess on 64 MiB of each kind
+# (make_hostile.py), which must stay that of any other header.
+hostile_rows=()
+for kind in defines-on-one-line undefs-on-one-line pushes-on-one-line deep-nesting many-names \
+            long-line long-comment nul-bytes splices; do
+  header=hostile-$kind-64.h
+  [ -f "$header" ] || python3 "$root/bench/make_hostile.py" "$header" 64 "$kind"
+  row="$kind"
+  for mode in --check --strict --preprocess; do
+    row+="|$(peak_kib "$tool" $mode "$header" X)"
+  done
+  hostile_rows+=("$row")
+done
+
 cp "$root/examples/kruisdef.h" example.h
 hyperfine -N --style none --warmup 20 --runs 500 --export-json example.json \
   "$tool example.h X" "$tool --check example.h" "$tool --strict example.h X" "cat example.h" \
@@ -141,4 +157,13 @@ for row in sys.argv[1:]:
         plain = float(fields[6])
         print(f"  (the plain conversion of it: {plain:.3f} s; --check takes "
               f"{float(check) / plain:.2f} times as long)")
+PY
+
+python3 - "${hostile_rows[@]}" <<'PY'
+import sys
+print()
+print(f"{'hostile header, 64 MiB':<24}{'--check KiB':>13}{'--strict KiB':>14}{'--preprocess KiB':>18}")
+for row in sys.argv[1:]:
+    kind, check, strict, preprocess = row.split("|")
+    print(f"{kind:<24}{check:>13}{strict:>14}{preprocess:>18}")
 PY

@@ -136,7 +136,8 @@ KeptRun keptHeader(const std::string& header, size_t readSize) {
     KeptHeader kept;
     KeptRun run;
     run.outcome = readKeptMacros(input.text, "kruisdef.h", {}, kept).outcome;
-    for (const UnfitMacro& macro : kept.unfit) reportDiagnostic(unfitMacroDiagnostic("kruisdef.h", macro));
+    for (const UnfitMacro& macro : kept.unfit)
+        reportDiagnostic(unfitMacroDiagnostic("kruisdef.h", kept, macro));
     run.messages = messages.take();
     RecordingOutput output;
     if (run.outcome == PassOutcome::passed)

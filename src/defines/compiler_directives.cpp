@@ -557,7 +557,7 @@ void recordSpellingDefine(Reading& r, const SpellingKey& key, const ReadValue& v
                           bool functionLike, Region region, long long line, long long number) {
     SpellingState& state = spellingState(*r.spellings, key);
     state.compilerLine = line;
-    state.compilerDirective = number;
+    if (long long* directive = spellingDirective(*r.spellings, key)) *directive = number;
     if (region == Region::undecided) {
         state.compilerState = CompilerState::undecided;
         return;
@@ -645,7 +645,7 @@ void forgetName(Reading& r, const char* name, std::size_t length, bool undecided
         SpellingState& state = spellingState(*r.spellings, key);
         state.compilerState = undecided ? CompilerState::undecided : CompilerState::undefined;
         state.compilerLine = line;
-        state.compilerDirective = number;
+        if (long long* directive = spellingDirective(*r.spellings, key)) *directive = number;
     } else {
         rememberName(r, name, length,
                      NameFacts{undecided ? NameKnowledge::undecided : NameKnowledge::undefined, 0},
@@ -720,6 +720,8 @@ void pushMacro(Reading& r, const char* name, std::size_t length) {
     if (saved.grammarSpelling) {
         const SpellingState* state = findSpellingState(*r.spellings, key);
         saved.spelling = state != nullptr ? *state : SpellingState{};
+        const long long* directive = state != nullptr ? spellingDirective(*r.spellings, key) : nullptr;
+        saved.directive = directive != nullptr ? *directive : 0;
         return;
     }
     const RememberedName* entry = findName(r, name, length);
@@ -753,6 +755,7 @@ void popMacro(Reading& r, const char* name, std::size_t length) {
         SpellingState& state = spellingState(*r.spellings, key);
         const SpellingState conversion = state;
         state = saved.spelling;
+        if (long long* directive = spellingDirective(*r.spellings, key)) *directive = saved.directive;
         // What the conversion made of it is the conversion's own.
         state.convLine = conversion.convLine;
         state.convIndex = conversion.convIndex;

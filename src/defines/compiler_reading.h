@@ -306,6 +306,7 @@ struct PushedMacro {
     std::uint8_t length;
     bool grammarSpelling;  // saved: the table's state of it; else the remembered facts
     SpellingState spelling;
+    long long directive;  // and its directive number, where the table keeps it
     bool remembered;  // the name had facts
     RememberedName facts;
 };

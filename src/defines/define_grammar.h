@@ -12,7 +12,7 @@
 #include <cstddef>
 
 // What one line of the header is to this tool.
-enum class DefineKind : int {
+enum class DefineKind : signed char {
     ignored = 0,      // not a define of a signal group or detector
     detector = 1,     // a detector define: sgn, dtn and index are set
     signalGroup = 2,  // a signal-group define: sgn and index are set

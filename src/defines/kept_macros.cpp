@@ -78,26 +78,44 @@ long long largestIndexOf(DefineKind kind) {
     return kind == DefineKind::signalGroup ? kLargestSignalGroupIndex : kLargestDetectorIndex;
 }
 
-void takeSpelling(KeptHeader& header, const SpellingKey& key, const SpellingState& state) {
-    if (state.compilerState != CompilerState::defined) return;
+// Whether the tables can hold the macro of key, which the compiler ends
+// with defined; why not, when they cannot.
+bool fitsTables(const SpellingKey& key, const SpellingState& state, Unfit& why) {
     const DefineKind kind = key.detector < 0 ? DefineKind::signalGroup : DefineKind::detector;
-    UnfitMacro unfit{state.compilerDirective, state.compilerLine, {}, Unfit::name, kind};
-    spellKey(key, unfit.name);
     const bool inRange = (state.flags & kNumberInRange) != 0 &&
                          state.compilerNumber <= largestIndexOf(kind);
     if (state.flags & kFunctionLike)
-        unfit.why = Unfit::parameters;
+        why = Unfit::parameters;
     else if (!(state.flags & kIntegerValue))
-        unfit.why = Unfit::notInteger;
+        why = Unfit::notInteger;
     else if (!inRange)
-        unfit.why = Unfit::indexTooLarge;
-    else {
-        DefineEntry entry{groupNumberOf(key), key.detector < 0 ? 0 : detectorNumberOf(key),
-                          state.compilerNumber};
-        header.kept.push_back(KeptMacro{state.compilerDirective, state.compilerLine, kind, entry});
+        why = Unfit::indexTooLarge;
+    else
+        return true;
+    return false;
+}
+
+void takeSpelling(KeptHeader& header, const SpellingKey& key, const SpellingState& state,
+                  long long directive) {
+    if (state.compilerState != CompilerState::defined) return;
+    const DefineKind kind = key.detector < 0 ? DefineKind::signalGroup : DefineKind::detector;
+    Unfit why = Unfit::name;
+    if (fitsTables(key, state, why)) {
+        const KeptEntry entry{static_cast<std::int16_t>(groupNumberOf(key)),
+                              static_cast<std::int16_t>(key.detector < 0 ? 0 : detectorNumberOf(key)),
+                              static_cast<std::int16_t>(state.compilerNumber)};
+        header.kept.push_back(KeptMacro{directive, state.compilerLine, kind, entry});
         return;
     }
-    header.unfit.push_back(unfit);
+    const std::int32_t spelled = 1 + key.group * (kDetectorSpellings + 1) + 1 + key.detector;
+    header.unfit.push_back(UnfitMacro{directive, state.compilerLine, spelled, why, kind});
+}
+
+// Takes what the compiler ends with from the table, which it empties group
+// by group as it goes: the lists grow in the room it gives back.
+void takeSpellings(KeptHeader& header, SpellingTable& spellings) {
+    takeEachSpelling(spellings, [&](const SpellingKey& key, const SpellingState& state,
+                                    long long directive) { takeSpelling(header, key, state, directive); });
 }
 
 // Names that begin with SG but are no grammar spelling, defined at the end.
@@ -108,15 +126,15 @@ void takeOtherNames(KeptHeader& header, const NameState& names) {
         const bool defined = name.facts.knowledge == NameKnowledge::constant ||
                              name.facts.knowledge == NameKnowledge::definedOther;
         if (name.length < 2 || name.text[0] != 'S' || name.text[1] != 'G' || !defined) continue;
-        UnfitMacro unfit{name.number, name.line, {}, Unfit::name, DefineKind::signalGroup};
-        std::memcpy(unfit.name, name.text, name.length);
-        unfit.name[name.length] = '\0';
-        header.unfit.push_back(unfit);
+        const std::int32_t other = -1 - static_cast<std::int32_t>(header.otherNames.size());
+        header.otherNames.emplace_back(name.text, name.length);
+        header.unfit.push_back(UnfitMacro{name.number, name.line, other, Unfit::name,
+                                          DefineKind::signalGroup});
     }
 }
 
 template <typename Macro>
-void sortByDefinition(std::vector<Macro>& macros) {
+void sortByDefinition(std::deque<Macro>& macros) {
     std::sort(macros.begin(), macros.end(), [](const Macro& a, const Macro& b) {
         return a.directive != b.directive ? a.directive < b.directive : a.line < b.line;
     });
@@ -126,7 +144,7 @@ void sortByDefinition(std::vector<Macro>& macros) {
 
 long long reportTwice(const char* inputName, const KeptMacro& macro, Twice twice,
                       const FirstDefine& first) {
-    const DefineEntry& entry = macro.entry;
+    const DefineEntry entry = macro.entry;
     const long long line = macro.line;
     switch (twice) {
     case Twice::nothing: return 0;
@@ -149,8 +167,8 @@ long long reportTwice(const char* inputName, const KeptMacro& macro, Twice twice
 }
 
 // The macros the tables cannot hold and those that give a name or an
-// index again, in the order of their definitions; then the detectors
-// without their group. Returns how many it reported.
+// index again, in the order of their definitions. Returns how many it
+// reported.
 long long reportKeptFindings(const char* inputName, const KeptHeader& header,
                              DefineRegister& defines) {
     long long count = 0;
@@ -158,23 +176,33 @@ long long reportKeptFindings(const char* inputName, const KeptHeader& header,
     for (const KeptMacro& macro : header.kept) {
         for (; unfit < header.unfit.size() && header.unfit[unfit].directive < macro.directive;
              ++unfit, ++count)
-            reportDiagnostic(unfitMacroDiagnostic(inputName, header.unfit[unfit]));
+            reportDiagnostic(unfitMacroDiagnostic(inputName, header, header.unfit[unfit]));
         FirstDefine first{};
         const Twice twice = registerDefine(defines, macro.kind, macro.entry, macro.line, first);
         count += reportTwice(inputName, macro, twice, first);
     }
     for (; unfit < header.unfit.size(); ++unfit, ++count)
-        reportDiagnostic(unfitMacroDiagnostic(inputName, header.unfit[unfit]));
-    std::vector<KeptMacro> orphans;
+        reportDiagnostic(unfitMacroDiagnostic(inputName, header, header.unfit[unfit]));
+    return count;
+}
+
+// The detectors kept without their signal group, in line order. Returns
+// how many it reported.
+long long reportDetectorsWithoutGroup(const char* inputName, const DefineRegister& defines) {
+    struct Orphan {
+        long long line;
+        std::int16_t sgn;
+        std::int16_t dtn;
+    };
+    std::vector<Orphan> orphans;
     forEachDetectorWithoutGroup(defines, [&](long long line, int sgn, int dtn) {
-        orphans.push_back(KeptMacro{0, line, DefineKind::detector, DefineEntry{sgn, dtn, 0}});
+        orphans.push_back(Orphan{line, static_cast<std::int16_t>(sgn), static_cast<std::int16_t>(dtn)});
     });
     std::stable_sort(orphans.begin(), orphans.end(),
-                     [](const KeptMacro& a, const KeptMacro& b) { return a.line < b.line; });
-    for (const KeptMacro& orphan : orphans)
-        reportDiagnostic(
-            groupOfDetectorMissingFinding(inputName, orphan.line, orphan.entry.sgn, orphan.entry.dtn));
-    return count + static_cast<long long>(orphans.size());
+                     [](const Orphan& a, const Orphan& b) { return a.line < b.line; });
+    for (const Orphan& orphan : orphans)
+        reportDiagnostic(groupOfDetectorMissingFinding(inputName, orphan.line, orphan.sgn, orphan.dtn));
+    return static_cast<long long>(orphans.size());
 }
 
 }  // namespace
@@ -183,7 +211,7 @@ PassResult readKeptMacros(TextInput& input, const char* inputName, const BuildOp
                           KeptHeader& header) {
     header = KeptHeader{};
     std::unique_ptr<Reading> reading(new Reading);
-    initSpellingTable(reading->spellings);
+    initSpellingTable(reading->spellings, DirectiveOrder::kept);
     initCompilerReading(reading->compiler, input.source, reading->spellings,
                         ReadingMode::preprocess, options);
     reading->nextLine = 1;
@@ -202,29 +230,41 @@ PassResult readKeptMacros(TextInput& input, const char* inputName, const BuildOp
         return PassResult{PassOutcome::refused, reading->refusals, ConvFate::untouched};
     const BlockState& block = reading->compiler.block;
     header.empty = block.start + static_cast<long long>(block.end) == 0;
-    forEachSpelling(reading->spellings, [&](const SpellingKey& key, const SpellingState& state) {
-        takeSpelling(header, key, state);
-    });
     takeOtherNames(header, reading->compiler.names);
+    // The reading is done: what it kept for conditions and findings makes
+    // room for what the table gives.
+    reading->compiler.names.slots.reset();
+    reading->compiler.findings.events.reset();
+    takeSpellings(header, reading->spellings);
     sortByDefinition(header.kept);
     sortByDefinition(header.unfit);
     return PassResult{PassOutcome::passed, 0, ConvFate::untouched};
 }
 
-Diagnostic unfitMacroDiagnostic(const char* inputName, const UnfitMacro& macro) {
+Diagnostic unfitMacroDiagnostic(const char* inputName, const KeptHeader& header,
+                                const UnfitMacro& macro) {
+    char spelled[12];
+    const char* name = spelled;
+    if (macro.name > 0) {
+        const int place = macro.name - 1;
+        spellKey(SpellingKey{place / (kDetectorSpellings + 1), place % (kDetectorSpellings + 1) - 1},
+                 spelled);
+    } else {
+        name = header.otherNames[static_cast<std::size_t>(-1 - macro.name)].c_str();
+    }
     switch (macro.why) {
     case Unfit::name: {
         // The grammar's own message where it finds the name malformed.
-        char line[48];
-        std::snprintf(line, sizeof line, "#define %s 0\n", macro.name);
+        char line[kRememberedNameLength + 16];
+        std::snprintf(line, sizeof line, "#define %s 0\n", name);
         DefineEntry entry{};
         Malformation malformation = Malformation::none;
         if (classifyDefine(line, entry, malformation) == DefineKind::error)
             return malformationDiagnostic(inputName, macro.line, malformation);
-        return nameOfOtherFormFinding(inputName, macro.line, macro.name);
+        return nameOfOtherFormFinding(inputName, macro.line, name);
     }
-    case Unfit::notInteger: return valueNotIntegerFinding(inputName, macro.line, macro.name);
-    case Unfit::parameters: return macroWithParametersFinding(inputName, macro.line, macro.name);
+    case Unfit::notInteger: return valueNotIntegerFinding(inputName, macro.line, name);
+    case Unfit::parameters: return macroWithParametersFinding(inputName, macro.line, name);
     case Unfit::indexTooLarge: break;
     }
     return malformationDiagnostic(inputName, macro.line,
@@ -241,6 +281,10 @@ PassResult checkKeptMacros(TextInput& input, const char* inputName, const BuildO
     long long count = read.count;
     if (read.outcome == PassOutcome::passed) {
         count += reportKeptFindings(inputName, header, *defines);
+        // What was kept has been counted: its room goes to the detectors
+        // without their group, which may be nearly as many.
+        KeptMacros().swap(header.kept);
+        count += reportDetectorsWithoutGroup(inputName, *defines);
         if (header.empty) {
             reportDiagnostic(headerEmptyDiagnostic(inputName));
             ++count;

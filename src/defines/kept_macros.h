@@ -12,16 +12,29 @@
 #include "defines/pass_result.h"
 #include "io/messages.h"
 
+#include <cstdint>
+#include <deque>
+#include <string>
 #include <vector>
 
 struct TextInput;
+
+// A table entry in little room: a header may keep as many macros as there
+// are spellings (some 122,000), and their list must stay within the fixed
+// memory of the reading.
+struct KeptEntry {
+    std::int16_t sgn;
+    std::int16_t dtn;
+    std::int16_t index;
+    operator DefineEntry() const { return DefineEntry{sgn, dtn, index}; }
+};
 
 // A macro that the tables take: its table entry, and where it was defined.
 struct KeptMacro {
     long long directive;  // the number of its #define, in the order of the header
     long long line;       // 0: a -D option
     DefineKind kind;      // signalGroup or detector
-    DefineEntry entry;
+    KeptEntry entry;
 };
 
 // Why the tables cannot hold a macro whose name begins with SG.
@@ -32,18 +45,29 @@ enum class Unfit : unsigned char {
     indexTooLarge, // its value is above the largest index of its table
 };
 
+// A header may hold as many of them as there are spellings (some 122,000),
+// so each is small: its name is a number (see unfitMacroDiagnostic).
 struct UnfitMacro {
     long long directive;
     long long line;
-    char name[32];  // as the message names it
+    std::int32_t name;  // 1 + the spelling's place in the table (group * 111 + 1 +
+                        // detector key); -1 - its place in KeptHeader::otherNames
     Unfit why;
     DefineKind kind;  // signalGroup or detector, for indexTooLarge
 };
 
 // What the compiler keeps of a header, in the order of the definitions.
+// In pieces, not one block: the pieces reuse the room that the reading's
+// table gives back as its macros are taken, so the two are not both held.
+using KeptMacros = std::deque<KeptMacro>;
+using UnfitMacros = std::deque<UnfitMacro>;
+
 struct KeptHeader {
-    std::vector<KeptMacro> kept;
-    std::vector<UnfitMacro> unfit;
+    KeptMacros kept;
+    UnfitMacros unfit;
+    // The names of other forms that begin with SG, as the messages name
+    // them: no more than the names the reading remembers.
+    std::vector<std::string> otherNames;
     bool empty;  // the header has not a byte
 };
 
@@ -61,7 +85,8 @@ PassResult readKeptMacros(TextInput& input, const char* inputName, const BuildOp
 // The message of a macro that the tables cannot hold: the grammar's where
 // one fits (a name it would read as malformed, an index above the largest),
 // else TS601 to TS603.
-Diagnostic unfitMacroDiagnostic(const char* inputName, const UnfitMacro& macro);
+Diagnostic unfitMacroDiagnostic(const char* inputName, const KeptHeader& header,
+                                const UnfitMacro& macro);
 
 // For --check --preprocess: judges what the compiler keeps of input with
 // options, writing what --preprocess counts (the findings above, the

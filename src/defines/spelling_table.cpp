@@ -51,17 +51,40 @@ void spellKey(const SpellingKey& key, char* out) {
     *out = '\0';
 }
 
-void initSpellingTable(SpellingTable& table) {
+void initSpellingTable(SpellingTable& table, DirectiveOrder order) {
     table.blocks.reset(new std::unique_ptr<SpellingBlock>[kGroupSpellings]);
+    table.directives.reset(order == DirectiveOrder::kept
+                               ? new std::unique_ptr<long long[]>[kGroupSpellings]
+                               : nullptr);
+}
+
+namespace {
+
+// The block of key's group, made when it is first asked for.
+SpellingBlock& groupBlock(SpellingTable& table, const SpellingKey& key) {
+    const size_t group = static_cast<size_t>(key.group);
+    std::unique_ptr<SpellingBlock>& block = table.blocks[group];
+    // All zero is every state's start: nothing known, nothing converted.
+    if (!block) {
+        block.reset(new SpellingBlock());
+        if (table.directives) table.directives[group].reset(new long long[kDetectorSpellings + 1]());
+    }
+    return *block;
+}
+
+}  // namespace
+
+long long* spellingDirective(SpellingTable& table, const SpellingKey& key) {
+    if (!table.directives) return nullptr;
+    groupBlock(table, key);
+    return &table.directives[static_cast<size_t>(key.group)][static_cast<size_t>(key.detector + 1)];
 }
 
 SpellingState& spellingState(SpellingTable& table, const SpellingKey& key) {
-    std::unique_ptr<SpellingBlock>& block = table.blocks[static_cast<size_t>(key.group)];
-    // All zero is every state's start: nothing known, nothing converted.
-    if (!block) block.reset(new SpellingBlock());
-    if (key.detector < 0) return block->group;
-    block->detectorTouched[key.detector] = true;
-    return block->detectors[key.detector];
+    SpellingBlock& block = groupBlock(table, key);
+    if (key.detector < 0) return block.group;
+    block.detectorTouched[key.detector] = true;
+    return block.detectors[key.detector];
 }
 
 const SpellingState* findSpellingState(const SpellingTable& table, const SpellingKey& key) {

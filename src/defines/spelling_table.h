@@ -42,7 +42,6 @@ enum class CompilerState : std::uint8_t {
 
 struct SpellingState {
     long long compilerLine;       // where the compiler last defined or forgot it; 0: a build option
-    long long compilerDirective;  // the number of that directive (see DirectiveState)
     long long convLine;           // where the conversion last converted it; 0: never
     std::int32_t compilerNumber;  // the value, when it is an integer in range
     std::int16_t convIndex;       // the index the conversion last gave it
@@ -60,12 +59,22 @@ constexpr std::uint8_t kFunctionLike = 16;  // a macro with parameters
 
 struct SpellingBlock;  // one group spelling and its detector spellings
 
+// Whether the table also keeps, for each spelling, the number of the
+// directive that last defined or forgot it: --preprocess writes the macros
+// it keeps in that order. The check has no use for it, and keeps its table
+// smaller without it.
+enum class DirectiveOrder { notKept, kept };
+
 struct SpellingTable {
     // By group key; empty until the group or one of its detectors is touched.
     std::unique_ptr<std::unique_ptr<SpellingBlock>[]> blocks;
+    // With DirectiveOrder::kept, by group key, made with the group's block:
+    // the directive number of the group's spelling (at 0) and of each of its
+    // detector spellings (at 1 + detector key).
+    std::unique_ptr<std::unique_ptr<long long[]>[]> directives;
 };
 
-void initSpellingTable(SpellingTable& table);
+void initSpellingTable(SpellingTable& table, DirectiveOrder order = DirectiveOrder::notKept);
 
 // The state of key, made when it is first asked for.
 SpellingState& spellingState(SpellingTable& table, const SpellingKey& key);
@@ -73,9 +82,20 @@ SpellingState& spellingState(SpellingTable& table, const SpellingKey& key);
 // The state of key, or nullptr when it was never touched.
 const SpellingState* findSpellingState(const SpellingTable& table, const SpellingKey& key);
 
+// The number of the directive that last defined or forgot key (made, as 0,
+// with its state); nullptr where the table does not keep the order.
+long long* spellingDirective(SpellingTable& table, const SpellingKey& key);
+
 // Calls visit(key, state) for every spelling touched, in no particular order.
 template <typename Visit>
 void forEachSpelling(const SpellingTable& table, Visit visit);
+
+// Calls visit(key, state, directive) for every spelling touched, as
+// forEachSpelling does, with the number of its directive (0 where the table
+// does not keep the order), and gives back the room of each group once its
+// spellings are visited: what is made of them may take that room.
+template <typename Visit>
+void takeEachSpelling(SpellingTable& table, Visit visit);
 
 // ---- implementation of the template ----
 
@@ -94,5 +114,22 @@ void forEachSpelling(const SpellingTable& table, Visit visit) {
         for (int detector = 0; detector < kDetectorSpellings; ++detector)
             if (block->detectorTouched[detector])
                 visit(SpellingKey{group, detector}, block->detectors[detector]);
+    }
+}
+
+template <typename Visit>
+void takeEachSpelling(SpellingTable& table, Visit visit) {
+    for (int group = 0; group < kGroupSpellings; ++group) {
+        std::unique_ptr<SpellingBlock>& block = table.blocks[static_cast<size_t>(group)];
+        if (!block) continue;
+        const long long* directives =
+            table.directives ? table.directives[static_cast<size_t>(group)].get() : nullptr;
+        visit(SpellingKey{group, -1}, block->group, directives ? directives[0] : 0);
+        for (int detector = 0; detector < kDetectorSpellings; ++detector)
+            if (block->detectorTouched[detector])
+                visit(SpellingKey{group, detector}, block->detectors[detector],
+                      directives ? directives[1 + detector] : 0);
+        block.reset();
+        if (table.directives) table.directives[static_cast<size_t>(group)].reset();
     }
 }

@@ -75,7 +75,7 @@ PassResult convertWhatTheCompilerKeeps(RunInput& input, const CommandLine& comma
     const PassResult read = readKeptMacros(input.text, input.name, commandLine.buildOptions, header);
     if (read.outcome != PassOutcome::passed) return read;
     for (const UnfitMacro& macro : header.unfit)
-        reportDiagnostic(unfitMacroDiagnostic(input.name, macro));
+        reportDiagnostic(unfitMacroDiagnostic(input.name, header, macro));
     const long long errors = static_cast<long long>(header.unfit.size());
     const auto keeps = [&](DefineKind kind) {
         return std::any_of(header.kept.begin(), header.kept.end(),

@@ -222,7 +222,7 @@ PassResult writeTableFill(TextInput& input, const OutputStream& output, const ch
     return closeFunction(state, outcome);
 }
 
-PassResult writeKeptTables(const std::vector<KeptMacro>& kept, long long errors,
+PassResult writeKeptTables(const KeptMacros& kept, long long errors,
                            const OutputStream& output, const char* outputLabel) {
     FillState state{output, textOutputBehind(output), outputLabel, false, false, errors, false};
     for (const KeptMacro& macro : kept) {

@@ -35,7 +35,7 @@ PassResult writeTableFill(TextInput& input, const OutputStream& output, const ch
 // comment, then the closing line. errors, the macros that the tables could
 // not hold (reported already), count as writeTableFill's malformed defines.
 // Returns passed with the count of errors and failed writes.
-PassResult writeKeptTables(const std::vector<KeptMacro>& kept, long long errors,
+PassResult writeKeptTables(const KeptMacros& kept, long long errors,
                            const OutputStream& output, const char* outputLabel);
 
 // Closes conv.c (output) after writeTableFill, whose result fill is: what is

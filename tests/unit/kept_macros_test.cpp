@@ -118,9 +118,18 @@ const KeptCase kCases[] = {
      kFine + "#define " + std::string(62, 'N') + "A 1\n#if " + std::string(62, 'N') +
          "A && !" + std::string(62, 'N') + "B\n#define SG02 2\n#endif\n",
      "G1=1 D1.1=1 G2=2", "", kPassed},
+    {"a name of another form is named whole, up to the 63 characters remembered", {},
+     kFine + "#define SG01__" + std::string(49, 'A') + "Z 5\n#define SG1000_" + std::string(56, 'B') +
+         " 5\n",
+     "G1=1 D1.1=1",
+     "k.h (4) : De naam SG01__" + std::string(49, 'A') +
+         "Z is geen SGnn, SGnnn of SGnn_d: de tabellen kunnen hem niet bevatten\n"
+         "k.h (5) : De naam SG1000_" + std::string(56, 'B') +
+         " is geen SGnn, SGnnn of SGnn_d: de tabellen kunnen hem niet bevatten\n",
+     kPassed},
 };
 
-std::string keptText(const std::vector<KeptMacro>& kept) {
+std::string keptText(const KeptMacros& kept) {
     std::string text;
     for (const KeptMacro& macro : kept) {
         if (!text.empty()) text += ' ';
@@ -153,7 +162,7 @@ TEST(KeptMacros, WhatTheCompilerKeepsWithTheOptionsGiven) {
             KeptHeader header;
             const PassResult result = readKeptMacros(input.text, "k.h", options, header);
             for (const UnfitMacro& macro : header.unfit)
-                reportDiagnostic(unfitMacroDiagnostic("k.h", macro));
+                reportDiagnostic(unfitMacroDiagnostic("k.h", header, macro));
             EXPECT_EQ(result.outcome, c.outcome);
             EXPECT_EQ(keptText(header.kept), c.kept);
             EXPECT_EQ(messages.take(), c.messages);
