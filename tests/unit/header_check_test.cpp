@@ -281,6 +281,24 @@ const CheckCase kFindings[] = {
      "k.h (4) : De compiler leest U+2000 anders dan de conversie\n"
      "k.h (5) : De compiler leest U+200A anders dan de conversie\n",
      "1 signaalgroep, 1 detector", "TS514 TS514"},
+    {"each Unicode blank outside that range, of two and of three bytes",
+     kFine + "#define\xc2\x85SG02 2\n" "#define\xc2\xa0SG03 3\n" "#define\xe1\x9a\x80SG04 4\n" "#define\xe1\xa0\x8eSG05 5\n" "#define\xe2\x80\xa8SG06 6\n" "#define\xe2\x80\xa9SG07 7\n" "#define\xe2\x80\xafSG08 8\n" "#define\xe2\x81\x9fSG09 9\n" "#define\xe3\x80\x80SG10 10\n",
+     "k.h (4) : De compiler leest U+0085 anders dan de conversie\n"
+     "k.h (5) : De compiler leest U+00A0 anders dan de conversie\n"
+     "k.h (6) : De compiler leest U+1680 anders dan de conversie\n"
+     "k.h (7) : De compiler leest U+180E anders dan de conversie\n"
+     "k.h (8) : De compiler leest U+2028 anders dan de conversie\n"
+     "k.h (9) : De compiler leest U+2029 anders dan de conversie\n"
+     "k.h (10) : De compiler leest U+202F anders dan de conversie\n"
+     "k.h (11) : De compiler leest U+205F anders dan de conversie\n"
+     "k.h (12) : De compiler leest U+3000 anders dan de conversie\n",
+     "1 signaalgroep, 1 detector", "TS514 TS514 TS514 TS514 TS514 TS514 TS514 TS514 TS514"},
+    {"a conditional inside an undecided one is undecided too, also deeper down",
+     kFine + "#ifdef OPTIE\n#if 1\n#define SG02 2\n#endif\n#endif\n"
+             "#if 1\n#if 1\n#ifdef OPTIE\n#else\n#if 1\n#define SG03 3\n#endif\n#endif\n#endif\n#endif\n",
+     "k.h (6) : Deze define hangt af van de voorwaarde op regel 4, die de header niet zelf beslist\n"
+     "k.h (14) : Deze define hangt af van de voorwaarde op regel 11, die de header niet zelf beslist\n",
+     "3 signaalgroepen, 1 detector", "TS503 TS503"},
     {"past the characters kept from the very first character after them",
      kFine + std::string(65535, ' ') + "#define SG02 2\n",
      "k.h (4) : Deze define wordt niet gelezen: hij begint na teken 65535\n",
