@@ -233,6 +233,9 @@ class Cache:
                         pass  # a line cut short by an interrupted run
 
     def add(self, key, compiled):
+        # Also for the runs still to come in this process: the self-check
+        # judges many stand-ins on the same headers.
+        self.entries[key] = compiled
         self.new.append(json.dumps(dict(compiled, key=key)) + "\n")
 
     def save(self):
