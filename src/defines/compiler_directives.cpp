@@ -579,10 +579,15 @@ void recordSpellingDefine(Reading& r, const SpellingKey& key, const ReadValue& v
 // of no grammar spelling: a value that stands for one integer (a number a
 // condition can use; see readMacroConstant), or something else.
 void rememberDefine(Reading& r, Region region, const char* name, std::size_t length,
-                    std::string_view constantValue, long long line, long long directive) {
+                    const ReadValue& value, std::string_view constantValue, long long line,
+                    long long directive) {
     NameFacts facts{NameKnowledge::definedOther, 0};
     if (region == Region::undecided)
         facts.knowledge = NameKnowledge::undecided;
+    else if (value.isInteger && !value.hasSuffix)
+        // The usual value, a number as written: signed, since it fits in a
+        // long long; no need to take it apart again.
+        facts = NameFacts{NameKnowledge::constant, value.number, false};
     else if (constantValue.data() != nullptr)
         readMacroConstant(constantValue.data(), constantValue.size(), facts);
     rememberName(r, name, length, facts, line, directive);
@@ -599,7 +604,7 @@ void defineName(Reading& r, const char* name, std::size_t length, const ReadValu
     if (spellingKeyOf(name, length, key))
         recordSpellingDefine(r, key, value, functionLike, region, line, number);
     else if (length > 0)
-        rememberDefine(r, region, name, length, valueText, line, number);
+        rememberDefine(r, region, name, length, value, valueText, line, number);
 }
 
 void finishDefine(Reading& r, Region region) {

@@ -91,7 +91,8 @@ const KeptCase kCases[] = {
     {"a macro that stands for one integer counts as that number in a condition",
      {"-DMAX=(1u << 4)"},
      kFine + "#define MIN -1\n#define TEKEN 'A'\n#if MIN < 0 && MAX == 16 && -1 > MAX\n"
-             "#define SG02 2\n#endif\n#if TEKEN == 65 && MIN * 2 == -2\n#define SG03 3\n#endif\n",
+             "#define SG02 2\n#endif\n#define ZEVEN 7\n#if TEKEN == 65 && MIN * 2 == -2 && -1 < ZEVEN\n"
+             "#define SG03 3\n#endif\n",
      "G1=1 D1.1=1 G2=2 G3=3", "", kPassed},
     {"a macro that names other macros, or is no one operand, is not followed",
      {},
