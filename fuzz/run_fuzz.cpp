@@ -17,7 +17,7 @@
 // the header as the compiler reads it takes a line that stands whole in a
 // block in one go, and steps through any other) and --preprocess. A header
 // that --check passes passes the check before conversion and converts
-// without an error; where --preprocess follows it too, to the very same
+// without an error; where --preprocess follows it too, to the same
 // statements. And the run agrees with the
 // header's lines as this file reads them itself, with the text-mode rules written out plainly and
 // each line classified by the grammar: the output holds one statement (a detector: two) for each
@@ -31,6 +31,10 @@
 #include "fuzz_target.h"
 #include "memory_streams.h"
 #include "tables/table_fill.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -273,6 +277,20 @@ void checkConversionDiagnostics(const RunResult& run, const std::vector<ModelLin
     FUZZ_REQUIRE(run.count == malformed);
 }
 
+// The lines of text, sorted: two outputs with the same statements in
+// another order give the same.
+std::vector<std::string> sortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 }  // namespace
 
 std::vector<std::string> inputsFromHeader(const std::string& header) {
@@ -295,11 +313,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // What the compiler keeps is read alike in small reads and in blocks,
     // and where --check finds nothing and the compiler's reading can be
-    // followed, it is what the plain conversion writes.
+    // followed, it is what the plain conversion writes: the same statements,
+    // though not always in the same order, since --preprocess writes each
+    // at the last definition of its name, and --check lets a name be
+    // defined again as it was (after a Ctrl-Z, where the conversion stops).
     const KeptRun kept = keptHeader(input.header, input.readSize);
     FUZZ_REQUIRE(kept == keptHeader(input.header, kTextBlockSize));
     if (check.count == 0 && kept.outcome == PassOutcome::passed)
-        FUZZ_REQUIRE(kept.messages.empty() && kept.output == run.output);
+        FUZZ_REQUIRE(kept.messages.empty() && sortedLines(kept.output) == sortedLines(run.output));
 
     const std::vector<ModelLine> lines = readModelLines(input.header);
     checkPreCheck(run, lines);
