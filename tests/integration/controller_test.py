@@ -509,8 +509,12 @@ def pinned_commit_or_skip():
     if shutil.which("git") is None:
         print("SKIPPED: no git on this machine")
         sys.exit(77)
-    status, shallow = run(["git", "-C", str(ROOT), "rev-parse", "--is-shallow-repository"])
-    if status != 0 or shallow.strip() != "false":
+    # An export of the tree (git archive) may stand inside another clone,
+    # whose history git would find from here: this tree must be the clone.
+    status, top = run(["git", "-C", str(ROOT), "rev-parse", "--show-toplevel"])
+    status_shallow, shallow = run(["git", "-C", str(ROOT), "rev-parse", "--is-shallow-repository"])
+    if status != 0 or pathlib.Path(top.strip()).resolve() != ROOT.resolve() or \
+            status_shallow != 0 or shallow.strip() != "false":
         print(f"SKIPPED: {ROOT} is not a git clone with its whole history")
         sys.exit(77)
     status, output = run(["git", "-C", str(ROOT), "cat-file", "-e", f"{tag.group(1)}^{{commit}}"])
