@@ -379,17 +379,12 @@ void compareFinalReadings(CheckState& state) {
         if ((spelling.flags & kReported) || readingsAgree(spelling)) return;
         const long long line = spelling.compilerState != CompilerState::none ? spelling.compilerLine
                                                                              : spelling.convLine;
-        const unsigned spelled =
-            static_cast<unsigned>(key.group * (kDetectorSpellings + 1) + key.detector + 1);
-        differences.push_back(lateFinding(line, spelled));
+        differences.push_back(lateFinding(line, static_cast<unsigned>(spellingPlace(key))));
     });
     std::sort(differences.begin(), differences.end());
     for (const LateFinding difference : differences) {
-        const unsigned spelled = aboutOf(difference);
         char name[12];
-        spellKey(SpellingKey{static_cast<int>(spelled / (kDetectorSpellings + 1)),
-                             static_cast<int>(spelled % (kDetectorSpellings + 1)) - 1},
-                 name);
+        spellKey(spellingAtPlace(static_cast<int>(aboutOf(difference))), name);
         report(state, readsOtherwise(state, lineOf(difference), name));
     }
 }

@@ -107,8 +107,7 @@ void takeSpelling(KeptHeader& header, const SpellingKey& key, const SpellingStat
         header.kept.push_back(KeptMacro{directive, state.compilerLine, kind, entry});
         return;
     }
-    const std::int32_t spelled = 1 + key.group * (kDetectorSpellings + 1) + 1 + key.detector;
-    header.unfit.push_back(UnfitMacro{directive, state.compilerLine, spelled, why, kind});
+    header.unfit.push_back(UnfitMacro{directive, state.compilerLine, 1 + spellingPlace(key), why, kind});
 }
 
 // Takes what the compiler ends with from the table, which it empties group
@@ -246,9 +245,7 @@ Diagnostic unfitMacroDiagnostic(const char* inputName, const KeptHeader& header,
     char spelled[12];
     const char* name = spelled;
     if (macro.name > 0) {
-        const int place = macro.name - 1;
-        spellKey(SpellingKey{place / (kDetectorSpellings + 1), place % (kDetectorSpellings + 1) - 1},
-                 spelled);
+        spellKey(spellingAtPlace(macro.name - 1), spelled);
     } else {
         name = header.otherNames[static_cast<std::size_t>(-1 - macro.name)].c_str();
     }

@@ -50,8 +50,8 @@ enum class Unfit : unsigned char {
 struct UnfitMacro {
     long long directive;
     long long line;
-    std::int32_t name;  // 1 + the spelling's place in the table (group * 111 + 1 +
-                        // detector key); -1 - its place in KeptHeader::otherNames
+    std::int32_t name;  // 1 + spellingPlace of its spelling; -1 - its place in
+                        // KeptHeader::otherNames
     Unfit why;
     DefineKind kind;  // signalGroup or detector, for indexTooLarge
 };

@@ -28,6 +28,15 @@ bool spellingKeyOf(const char* name, size_t length, SpellingKey& key);
 // included).
 void spellKey(const SpellingKey& key, char* out);
 
+// A spelling as one number, for lists that must stay small: its place in
+// the order of the table (a group, then its detectors), from 0.
+inline int spellingPlace(const SpellingKey& key) {
+    return key.group * (kDetectorSpellings + 1) + key.detector + 1;
+}
+inline SpellingKey spellingAtPlace(int place) {
+    return SpellingKey{place / (kDetectorSpellings + 1), place % (kDetectorSpellings + 1) - 1};
+}
+
 // The numbers that a key stands for.
 int groupNumberOf(const SpellingKey& key);
 int detectorNumberOf(const SpellingKey& key);

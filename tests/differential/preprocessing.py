@@ -244,18 +244,23 @@ def value_shape(value):
     return "another name" if _NAME.fullmatch(text) else "an expression"
 
 
-def condition_part(made, line, flags):
-    """What the condition on line uses that --preprocess may not decide, in a
-    few words, or None where line holds no #if or #elif."""
+def condition_at(made, line):
+    """The expression of the #if or #elif that starts on line (its logical
+    line: splices joined, comments blanks), or None where none does."""
     lines = made.data.split(b"\n")
     if not 0 < line <= len(lines):
         return None
-    # The logical line that starts there: splices joined, comments blanks.
     text = logical_lines(b"\n".join(lines[line - 1:]).decode("latin-1"))[0]
     match = _CONDITION.match(text)
-    if not match:
+    return match.group(1) if match else None
+
+
+def condition_part(made, line, flags):
+    """What the condition on line uses that --preprocess may not decide, in a
+    few words, or None where line holds no #if or #elif."""
+    expression = condition_at(made, line)
+    if expression is None:
         return None
-    expression = match.group(1)
     for name, pattern in _CONDITION_PARTS:
         if pattern.search(expression):
             return name
@@ -334,14 +339,10 @@ def refusal_not_judged(made, line, flags):
     it remembers."""
     if any(len(flag[2:].partition("=")[0].encode("utf-8", "surrogateescape")) > 63 for flag in flags):
         return True
-    lines = made.data.split(b"\n")
-    if not 0 < line <= len(lines):
+    expression = condition_at(made, line)
+    if expression is None:
         return False
-    text = logical_lines(b"\n".join(lines[line - 1:]).decode("latin-1"))[0]
-    match = _CONDITION.match(text)
-    if not match:
-        return False
-    used = {canonical(m.group()) for m in TOKEN.finditer(match.group(1)) if m.lastgroup == "name"}
+    used = {canonical(m.group()) for m in TOKEN.finditer(expression) if m.lastgroup == "name"}
     return bool(used & macros_not_followed(made, flags))
 
 
