@@ -874,8 +874,11 @@ void finishDirective(Reading& r) {
 
 void applyBuildOptions(Reading& r, const BuildOptions& options) {
     for (const BuildOption& option : options) {
+        // Numbered as directives before the header's own, so that what the
+        // options define keeps their order.
+        const long long number = ++r.directive.number;
         if (!option.define) {
-            forgetName(r, option.name, option.nameLength, false, 0, 0);
+            forgetName(r, option.name, option.nameLength, false, 0, number);
             continue;
         }
         // The value from its first token to its last, as a #define's.
@@ -886,6 +889,6 @@ void applyBuildOptions(Reading& r, const BuildOptions& options) {
         ReadValue read{};
         readValue(value, length, false, false, read);
         defineName(r, option.name, option.nameLength, read, std::string_view(value, length), false,
-                   Region::active, 0, 0);
+                   Region::active, 0, number);
     }
 }

@@ -94,6 +94,11 @@ const KeptCase kCases[] = {
              "#define SG02 2\n#endif\n#define ZEVEN 7\n#if TEKEN == 65 && MIN * 2 == -2 && -1 < ZEVEN\n"
              "#define SG03 3\n#endif\n",
      "G1=1 D1.1=1 G2=2 G3=3", "", kPassed},
+    {"options in the order given, before the header", {"-DSG04=4", "-DSG03=3"}, kFine,
+     "G4=4 G3=3 G1=1 D1.1=1", "", kPassed},
+    {"a number with a suffix u is unsigned in a condition, one with l is not", {},
+     kFine + "#define GROOT 7u\n#define KLEIN 7l\n#if -1 > GROOT && -1 < KLEIN\n#define SG02 2\n#endif\n",
+     "G1=1 D1.1=1 G2=2", "", kPassed},
     {"a macro that names other macros, or is no one operand, is not followed",
      {},
      kFine + "#define FASEN (AANTAL + 1)\n#define SOM 1 + 2\n#if FASEN > 3\n#endif\n"
