@@ -260,6 +260,11 @@ struct Parser {
     NameLookup lookup;
     void* context;
     bool malformed;  // the compiler would refuse it: not decided either
+    // A name stands in it whose replacement is not known to be one number:
+    // that text goes into the condition as it is, and with an operator in
+    // it (0 ? 0 : 0) it changes how the whole condition is read, so no
+    // part of it is decided, not even by a side of && or || alone.
+    bool replacedUnknown;
 };
 
 Op peekOp(const Parser& parser) {
@@ -318,7 +323,10 @@ Value parsePrimary(Parser& parser) {
         // forgotten it, whatever the build defined before.
         const NameFacts facts = parser.lookup(parser.context, token.text, token.length);
         if (facts.knowledge == NameKnowledge::undefined) return signedValue(0);
-        if (facts.knowledge != NameKnowledge::constant) return kUndecided;
+        if (facts.knowledge != NameKnowledge::constant) {
+            parser.replacedUnknown = true;
+            return kUndecided;
+        }
         Value value = signedValue(facts.value);
         value.isUnsigned = facts.isUnsigned;
         return value;
@@ -428,8 +436,9 @@ Value compare(Op op, Value left, Value right) {
 }
 
 // Combines two values with a binary operator. && and || decide with one
-// side alone where that side decides (0 && x, 1 || x), as the compiler does
-// not evaluate the other.
+// side alone where that side decides (0 && 1 / 0, 1 || defined X), as the
+// compiler does not evaluate the other; a name on the other side leaves the
+// whole condition undecided all the same (see Parser).
 Value apply(Op op, Value left, Value right) {
     if (op == Op::logicalAnd || op == Op::logicalOr) {
         const bool decisive = op == Op::logicalOr;  // the side's truth that decides alone
@@ -533,9 +542,9 @@ ConditionValue evaluateCondition(const char* text, size_t length, NameLookup loo
     Token tokens[kMostTokens];
     size_t count = 0;
     if (!tokenize(text, length, tokens, count) || count == 0) return ConditionValue::undecided;
-    Parser parser{tokens, 0, lookup, context, false};
+    Parser parser{tokens, 0, lookup, context, false, false};
     const Value value = parseConditional(parser);
-    if (parser.malformed || parser.next != count || !value.decided)
+    if (parser.malformed || parser.replacedUnknown || parser.next != count || !value.decided)
         return ConditionValue::undecided;
     return value.bits != 0 ? ConditionValue::isTrue : ConditionValue::isFalse;
 }
@@ -573,7 +582,7 @@ bool readMacroConstant(const char* text, size_t length, NameFacts& facts) {
     if (!tokenize(text, length, tokens, count) || !isOneOperand(tokens, count)) return false;
     for (size_t at = 0; at < count; ++at)
         if (tokens[at].kind == TokenKind::name) return false;  // read where the macro is used
-    Parser parser{tokens, 0, noName, nullptr, false};
+    Parser parser{tokens, 0, noName, nullptr, false, false};
     const Value value = parseConditional(parser);
     if (parser.malformed || parser.next != count || !value.decided) return false;
     facts = NameFacts{NameKnowledge::constant, asSigned(value), value.isUnsigned};

@@ -35,8 +35,11 @@ enum class ConditionValue { isFalse, isTrue, undecided };
 // and unsigned as C converts them. Decided only where that is all it uses
 // and nothing in it is an error or left to the compiler (division by zero,
 // signed overflow, a shift past the width): anything else depends on the
-// build or on what this evaluation does not follow. Names compare as the
-// compiler compares them, however they are spelled (see identifier.h).
+// build or on what this evaluation does not follow. A name of any other
+// kind leaves the whole condition undecided, also beside a side of && or ||
+// that would decide alone: its text may hold operators that change how the
+// condition is read (X || 1 with X defined as 1 ? 0 : 0 is 0). Names compare
+// as the compiler compares them, however they are spelled (see identifier.h).
 ConditionValue evaluateCondition(const char* text, size_t length, NameLookup lookup, void* context);
 
 // Whether the value of an object-like macro (length characters from its

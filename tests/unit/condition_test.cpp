@@ -67,9 +67,16 @@ const ConditionCase kConditions[] = {
     // A side that decides alone: the other is not evaluated.
     {"0 && 1 / 0", F},
     {"1 || 1 / 0", T},
-    {"0 && OPTIE", F},
-    {"OPTIE && 0", F},
-    {"OPTIE || 1", T},
+    {"1 || defined OPTIE && defined LATER", T},
+    // Not beside a name whose text is not known to be one number: it goes in
+    // as it stands, and 0 ? 0 : 0 || 1 is 0.
+    {"0 && OPTIE", U},
+    {"OPTIE && 0", U},
+    {"OPTIE || 1", U},
+    {"1 || GUARD", U},
+    {"!(LATER && 0)", U},
+    {"0 && (1 ? OPTIE : 0)", U},
+    {"1 || FASEN || OUD", T},
     // Whatever depends on the build, or on what a decided condition cannot hold.
     {"OPTIE", U},
     {"defined OPTIE", U},
