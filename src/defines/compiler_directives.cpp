@@ -710,6 +710,21 @@ bool macroPragmaOperand(const DirectiveBody& body, std::string_view word, NameOp
     return true;
 }
 
+// Whether the string of a push_macro or pop_macro names one macro alike for
+// both compilers: GCC takes the letters, digits and underscores the string
+// begins with, Clang the whole string, and neither reads a \u in it as
+// the letter it stands for. Only a name of those characters alone is sure.
+bool isPlainAsciiName(const char* text, std::size_t length) {
+    if (length == 0 || (text[0] >= '0' && text[0] <= '9')) return false;
+    for (std::size_t at = 0; at < length; ++at) {
+        const char c = text[at];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '_';
+        if (!plain) return false;
+    }
+    return true;
+}
+
 // push_macro of name (in its one spelling): saves what it is now.
 void pushMacro(Reading& r, const char* name, std::size_t length) {
     PushState& pushed = r.pushed;
@@ -801,7 +816,7 @@ void finishPragma(Reading& r) {
     char room[kRememberedNameLength];
     const char* spelled = nullptr;
     std::size_t spelledLength = 0;
-    if (identifierLength(name.text, name.length) != name.length || name.length == 0 ||
+    if (!isPlainAsciiName(name.text, name.length) ||
         !spellName(r, name.text, name.length, room, spelled, spelledLength)) {
         noteOtherwise(r, line, "#pragma", 7);  // no name the reading can follow
         return;

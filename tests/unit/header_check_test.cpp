@@ -200,6 +200,14 @@ const CheckCase kFindings[] = {
      "1 signaalgroep, 1 detector", "TS514 TS514 TS514 TS514"},
     {"pasting, which can make any name", kFine + "#define CAT(a, b) a##b\n",
      "k.h (4) : De compiler leest ## anders dan de conversie\n", "1 signaalgroep, 1 detector", "TS514"},
+    {"push_macro and pop_macro of a name the compilers take otherwise from the string",
+     // GCC takes N, Clang N$ or NÀ; neither takes \u00C0 for À.
+     kFine + "#pragma push_macro(\"N$\")\n#pragma pop_macro(\"N\xc3\x80\")\n"
+             "#pragma push_macro(\"N\\u00C0\")\n",
+     "k.h (4) : De compiler leest #pragma anders dan de conversie\n"
+     "k.h (5) : De compiler leest #pragma anders dan de conversie\n"
+     "k.h (6) : De compiler leest #pragma anders dan de conversie\n",
+     "1 signaalgroep, 1 detector", "TS514 TS514 TS514"},
     {"a condition on a name whose definition pop_macro gives back",
      kFine + "#define N 1\n#pragma push_macro(\"N\")\n#undef N\n#pragma pop_macro(\"N\")\n"
              "#ifndef N\n#define SG02 2\n#endif\n",
