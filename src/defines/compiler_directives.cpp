@@ -274,6 +274,7 @@ enum class DirectiveKind {
     elseBranch,
     endif,
     pragma,
+    include,  // #include, #include_next, #import
     other
 };
 
@@ -288,7 +289,10 @@ DirectiveKind directiveKindOf(const DirectiveState& directive) {
     case 'i':
         if (name == "if") return DirectiveKind::ifAny;
         if (name == "ifdef") return DirectiveKind::ifdef;
-        return name == "ifndef" ? DirectiveKind::ifndef : DirectiveKind::other;
+        if (name == "ifndef") return DirectiveKind::ifndef;
+        return name == "include" || name == "include_next" || name == "import"
+                   ? DirectiveKind::include
+                   : DirectiveKind::other;
     case 'e':
         if (name == "endif") return DirectiveKind::endif;
         if (name == "else") return DirectiveKind::elseBranch;
@@ -882,6 +886,16 @@ void finishDirective(Reading& r) {
         return;
     case DirectiveKind::pragma:
         if (region != Region::skipped) finishPragma(r);
+        return;
+    case DirectiveKind::include:
+        // What the included file defines is not followed: with the build
+        // options given, what the compiler keeps is then not known. Beside
+        // the conversion that is a known limit of the check.
+        if (region != Region::skipped) {
+            char spelled[kDirectiveSpelled];
+            spellDirective(r, spelled);
+            noteUndecidable(r, directive.line, spelled);
+        }
         return;
     case DirectiveKind::other: return;
     }

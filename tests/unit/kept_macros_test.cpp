@@ -83,6 +83,14 @@ const KeptCase kCases[] = {
      "k.h (9) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #if\n"
      "k.h (11) : Tabelsmid kan de compiler hier niet volgen: R\"\n",
      kRefused},
+    {"an included file, which the reading does not follow, where the compiler reads it", {},
+     kFine + "#include \"x.h\"\n#if 0\n#include_next <y.h>\n#endif\n%:import \"z.h\"\n", "",
+     "k.h (4) : Tabelsmid kan de compiler hier niet volgen: #include\n"
+     "k.h (8) : Tabelsmid kan de compiler hier niet volgen: %:import\n",
+     kRefused},
+    {"a condition beside a macro whose text holds an operator, however the other side decides",
+     {"-DX=1?0:0"}, kFine + "#if X || 1\n#define SG02 2\n#endif\n", "",
+     "k.h (4) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #if\n", kRefused},
     {"conditionals that the compiler refuses", {}, kFine + "#else\n#if 1\n",
      "", "k.h (4) : #else zonder #if\nk.h (5) : #if zonder #endif\n", kRefused},
     {"a condition on a name the build defines as something other than a number",
