@@ -186,8 +186,10 @@ Value characterConstant(const char* text, size_t length) {
         code = static_cast<unsigned char>(*p++);
     } else if (++p < end) {
         if (*p == 'x') {
-            for (++p; p < end && digitValue(*p) < 16; ++p)
+            const char* const digits = ++p;
+            for (; p < end && digitValue(*p) < 16; ++p)
                 code = code * 16 + static_cast<unsigned>(digitValue(*p));
+            if (p == digits) return kUndecided;  // \x without a digit: an error
         } else if (*p >= '0' && *p <= '7') {
             for (int digits = 0; digits < 3 && p < end && *p >= '0' && *p <= '7'; ++digits, ++p)
                 code = code * 8 + static_cast<unsigned>(*p - '0');

@@ -64,6 +64,7 @@ const ConditionCase kConditions[] = {
     {"-1 >> 63 == -1 && 0xFFFFFFFFFFFFFFFFu >> 63 == 1", T},
     // Character constants below 128.
     {"'a' == 97 && '\\n' == 10 && '\\x41' == 65 && '\\101' == 65 && '\\'' == 39", T},
+    {"'\\x' == 0", U},  // \x needs a hex digit: the compilers refuse it
     // A side that decides alone: the other is not evaluated.
     {"0 && 1 / 0", F},
     {"1 || 1 / 0", T},
