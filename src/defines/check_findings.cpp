@@ -1,6 +1,9 @@
 #include "defines/check_findings.h"
 
+#include "defines/define_register.h"
 #include "io/text_input.h"
+
+#include <string>
 
 namespace {
 
@@ -10,36 +13,43 @@ Diagnostic notReadFinding(const char* inputName, long long line, int code, const
                           formatMessage("Deze define wordt niet gelezen: %s", why));
 }
 
+// Where an earlier define stood: "op regel 3", or on the command line for
+// a build option's (-D).
+std::string whereGiven(long long firstLine) {
+    if (firstLine == kGivenByOption) return "op de opdrachtregel";
+    return formatMessage("op regel %lld", firstLine);
+}
+
 }  // namespace
 
 Diagnostic signalGroupTwiceFinding(const char* inputName, long long line, int sgn,
                                    long long firstLine) {
     return lineDiagnostic(
         inputName, line, 401,
-        formatMessage("Signaalgroep %d is al gedefinieerd op regel %lld", sgn, firstLine));
+        formatMessage("Signaalgroep %d is al gedefinieerd %s", sgn, whereGiven(firstLine).c_str()));
 }
 
 Diagnostic signalGroupIndexTwiceFinding(const char* inputName, long long line, int index,
                                         int firstSgn, long long firstLine) {
     return lineDiagnostic(inputName, line, 402,
-                          formatMessage("Index %d is al gegeven aan signaalgroep %d op regel %lld",
-                                        index, firstSgn, firstLine));
+                          formatMessage("Index %d is al gegeven aan signaalgroep %d %s", index,
+                                        firstSgn, whereGiven(firstLine).c_str()));
 }
 
 Diagnostic detectorTwiceFinding(const char* inputName, long long line, int dtn, int sgn,
                                 long long firstLine) {
     return lineDiagnostic(
         inputName, line, 403,
-        formatMessage("Detector %d van signaalgroep %d is al gedefinieerd op regel %lld", dtn, sgn,
-                      firstLine));
+        formatMessage("Detector %d van signaalgroep %d is al gedefinieerd %s", dtn, sgn,
+                      whereGiven(firstLine).c_str()));
 }
 
 Diagnostic detectorIndexTwiceFinding(const char* inputName, long long line, int index, int firstDtn,
                                      int firstSgn, long long firstLine) {
     return lineDiagnostic(
         inputName, line, 404,
-        formatMessage("Index %d is al gegeven aan detector %d van signaalgroep %d op regel %lld",
-                      index, firstDtn, firstSgn, firstLine));
+        formatMessage("Index %d is al gegeven aan detector %d van signaalgroep %d %s", index,
+                      firstDtn, firstSgn, whereGiven(firstLine).c_str()));
 }
 
 Diagnostic hashApartFromDefineFinding(const char* inputName, long long line) {

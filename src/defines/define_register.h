@@ -12,12 +12,15 @@
 #include <vector>
 
 // Where a signal group, a detector or an index was first given: line 0 when
-// it has not been.
+// it has not been, kGivenByOption when a build option (-D) gave it.
 struct FirstDefine {
     long long line;
     int sgn;
     int dtn;
 };
+
+// The line of a define that a build option makes, before the header's.
+constexpr long long kGivenByOption = -1;
 
 // What a define repeats of an earlier one.
 enum class Twice { nothing, signalGroup, signalGroupIndex, detector, detectorIndex };

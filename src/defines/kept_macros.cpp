@@ -176,8 +176,10 @@ long long reportKeptFindings(const char* inputName, const KeptHeader& header,
         for (; unfit < header.unfit.size() && header.unfit[unfit].directive < macro.directive;
              ++unfit, ++count)
             reportDiagnostic(unfitMacroDiagnostic(inputName, header, header.unfit[unfit]));
+        // A build option's macro (line 0) gives its name and index as well.
+        const long long line = macro.line > 0 ? macro.line : kGivenByOption;
         FirstDefine first{};
-        const Twice twice = registerDefine(defines, macro.kind, macro.entry, macro.line, first);
+        const Twice twice = registerDefine(defines, macro.kind, macro.entry, line, first);
         count += reportTwice(inputName, macro, twice, first);
     }
     for (; unfit < header.unfit.size(); ++unfit, ++count)
@@ -200,7 +202,8 @@ long long reportDetectorsWithoutGroup(const char* inputName, const DefineRegiste
     std::stable_sort(orphans.begin(), orphans.end(),
                      [](const Orphan& a, const Orphan& b) { return a.line < b.line; });
     for (const Orphan& orphan : orphans)
-        reportDiagnostic(groupOfDetectorMissingFinding(inputName, orphan.line, orphan.sgn, orphan.dtn));
+        reportDiagnostic(groupOfDetectorMissingFinding(inputName, std::max(orphan.line, 0LL),
+                                                       orphan.sgn, orphan.dtn));
     return static_cast<long long>(orphans.size());
 }
 
