@@ -44,6 +44,7 @@ CONDITION = "src/defines/condition.cpp"
 SPELLING = "src/defines/spelling_table.cpp"
 REGISTER = "src/defines/define_register.cpp"
 FINDINGS = "src/defines/check_findings.cpp"
+KEPT = "src/defines/kept_macros.cpp"
 
 # (id, file, what was changed, old text, new text): old must stand exactly
 # once in the file.
@@ -215,6 +216,15 @@ FAULTS = [
     ("D23", DIRECTIVES, "#include passed over by --preprocess, as by the check",
      "            noteUndecidable(r, directive.line, spelled);",
      "            (void)spelled;"),
+    ("D24", DIRECTIVES, "an SG macro's value past the characters kept converted as no integer by --preprocess",
+     "    if (body.cut && sgName && !functionLike)\n",
+     "    if (body.cut && sgName && functionLike)\n"),
+    ("R22", READING, "a comment never closed not refused by --preprocess",
+     "if (r.mode == ReadingMode::preprocess && r.lexer.within == Within::blockComment)",
+     "if (r.mode == ReadingMode::preprocess && r.lexer.within == Within::lineComment)"),
+    ("K01", KEPT, "a -D option's macros registered at line 0, which the bookkeeping takes for 'not given'",
+     "const long long line = macro.line > 0 ? macro.line : kGivenByOption;",
+     "const long long line = macro.line;"),
     # ---- header_check.cpp: pairing and findings ----
     ("H01", CHECK, "the budget of waiting lines (kLinesWaiting) off by one",
      "last - static_cast<long long>(kLinesWaiting));",

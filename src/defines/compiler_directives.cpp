@@ -630,6 +630,10 @@ void finishDefine(Reading& r, Region region) {
     if (region == Region::skipped) return;
     // Pasting can make any name, _Pragma among them, out of pieces.
     if (body.pastes) noteOtherwise(r, directive.line, "##", 2);
+    // The value of an SG macro past the characters kept is not known: nor,
+    // with the build options given, what the tables would get of it.
+    if (body.cut && sgName && !functionLike)
+        noteUndecidable(r, directive.line, "meer dan 256 tekens");
     const std::string_view valueText =
         functionLike || body.cut
             ? std::string_view()

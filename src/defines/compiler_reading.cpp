@@ -709,6 +709,10 @@ void finishInput(Reading& r) {
     // Also after a CR: it may have been spliced away (a backslash before it).
     // Where it ended the line, nothing is open and this changes nothing.
     endLogicalLine(r);
+    // A comment never closed: the compiler refuses the header, so what it
+    // keeps with the build options given is not known.
+    if (r.mode == ReadingMode::preprocess && r.lexer.within == Within::blockComment)
+        noteOtherwise(r, r.lexer.commentLine, "/*", 2);
     r.findings.finished = true;
 }
 

@@ -91,6 +91,13 @@ const KeptCase kCases[] = {
     {"a condition beside a macro whose text holds an operator, however the other side decides",
      {"-DX=1?0:0"}, kFine + "#if X || 1\n#define SG02 2\n#endif\n", "",
      "k.h (4) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #if\n", kRefused},
+    {"an SG macro whose value stands past the characters kept", {},
+     kFine + "#define SG03" + std::string(260, ' ') + "3\n#define OPTIE" + std::string(260, ' ') +
+         "1\n",
+     "", "k.h (4) : Tabelsmid kan de compiler hier niet volgen: meer dan 256 tekens\n", kRefused},
+    {"a comment never closed, which the compiler refuses",
+     {}, kFine + "#define SG02 2 /* fase 2\n#define SG03 3\n", "",
+     "k.h (4) : Tabelsmid kan de compiler hier niet volgen: /*\n", kRefused},
     {"conditionals that the compiler refuses", {}, kFine + "#else\n#if 1\n",
      "", "k.h (4) : #else zonder #if\nk.h (5) : #if zonder #endif\n", kRefused},
     {"a condition on a name the build defines as something other than a number",
