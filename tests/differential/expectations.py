@@ -194,6 +194,9 @@ EXPECTATIONS = {
     # push_macro and pop_macro of a signal group: followed conservatively.
     "pragma-macro-sg": expect(f"505 {TWICE}", agree="514"),
     "pragma-macro-other": expect(),
+    # ... of a string that is no plain ASCII name, which the compilers take
+    # differently.
+    "pragma-macro-unsure": expect(agree="514", must=True, refuse=CANNOT_FOLLOW),
     "other-directive": expect(),
     "text": expect(),
     # A tail after a directive's operands: the compiler skips it.

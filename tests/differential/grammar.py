@@ -30,6 +30,8 @@ LLONG_MAX = 2 ** 63 - 1
 # Names of conditions and of other defines, canonical; respelled at each use.
 OTHER_NAMES = ["OPT\u00c0", "OPTIE", "N", "M\u00b5", "VERSIE"]
 COMPILERS_OWN = ["__STDC_VERSION__", "__STDC__", "__LINE__"]
+# A name that push_macro and pop_macro take alike in both compilers.
+PLAIN_ASCII_NAME = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 # Spelled in ways GCC and Clang read differently: GCC refuses \u00D7 in a
 # name, Clang takes a no-break space in one for a blank.
 SPELLED_DIFFERENTLY = ["X\\u00D7Y", "X" + utf8("\u00a0") + "Y"]
@@ -385,6 +387,10 @@ class Grammar:
         else:
             name, spelled = self.pick_other_name()
             rows = ["pragma-macro-sg"] if name.startswith("SG") else ["pragma-macro-other"]
+        if not PLAIN_ASCII_NAME.fullmatch(spelled):
+            # GCC takes the ASCII letters, digits and underscores the string
+            # begins with, Clang the whole string.
+            rows = ["pragma-macro-unsure"]
         which = rng.choice(["push_macro", "pop_macro"])
         argument = rng.choice(['("%s")', '( "%s" )', '("%s" )']) % spelled
         text = self.decorate(["pragma", which + argument])
