@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -905,6 +906,39 @@ void finishDirective(Reading& r) {
     }
 }
 
+namespace {
+
+// The value of a -D option as the compiler reads it: it takes the option for
+// a #define line, so each comment is one blank and // ends the value;
+// literals stand as written. A comment never closed runs to the end.
+std::string optionValueAsRead(const char* value, std::size_t length) {
+    const std::string_view text(value, length);
+    std::string read;
+    read.reserve(length);
+    for (std::size_t at = 0; at < length;) {
+        const char c = text[at];
+        if (c == '"' || c == '\'') {
+            std::size_t end = at + 1;
+            while (end < length && text[end] != c) end += text[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, length);
+            read.append(text.substr(at, end - at));
+            at = end;
+        } else if (text.substr(at, 2) == "/*") {
+            const std::size_t close = text.find("*/", at + 2);
+            read += ' ';
+            at = close == std::string_view::npos ? length : close + 2;
+        } else if (text.substr(at, 2) == "//") {
+            break;
+        } else {
+            read += c;
+            ++at;
+        }
+    }
+    return read;
+}
+
+}  // namespace
+
 void applyBuildOptions(Reading& r, const BuildOptions& options) {
     for (const BuildOption& option : options) {
         // Numbered as directives before the header's own, so that what the
@@ -915,8 +949,9 @@ void applyBuildOptions(Reading& r, const BuildOptions& options) {
             continue;
         }
         // The value from its first token to its last, as a #define's.
-        const char* value = option.value;
-        std::size_t length = option.valueLength;
+        const std::string asRead = optionValueAsRead(option.value, option.valueLength);
+        const char* value = asRead.data();
+        std::size_t length = asRead.size();
         while (length > 0 && isBlank(static_cast<unsigned char>(*value))) ++value, --length;
         while (length > 0 && isBlank(static_cast<unsigned char>(value[length - 1]))) --length;
         ReadValue read{};
