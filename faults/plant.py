@@ -225,6 +225,9 @@ FAULTS = [
     ("K01", KEPT, "a -D option's macros registered at line 0, which the bookkeeping takes for 'not given'",
      "const long long line = macro.line > 0 ? macro.line : kGivenByOption;",
      "const long long line = macro.line;"),
+    ("D25", DIRECTIVES, "a -D value taken as written: a comment in it is not a blank",
+     "const std::string asRead = optionValueAsRead(option.value, option.valueLength);",
+     "const std::string asRead = true ? std::string(option.value, option.valueLength) : optionValueAsRead(option.value, 0);"),
     # ---- header_check.cpp: pairing and findings ----
     ("H01", CHECK, "the budget of waiting lines (kLinesWaiting) off by one",
      "last - static_cast<long long>(kLinesWaiting));",
