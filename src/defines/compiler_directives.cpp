@@ -408,8 +408,10 @@ bool rejectsIncludeGuard(Reading& r, DirectiveKind kind) {
     if (kind == DirectiveKind::define && objectLike &&
         spellIdentifier(body.text, length, room, sizeof room, name, nameLength) ==
             NameSpelling::kept &&
-        nameLength == guard.guardNameLength && std::memcmp(name, guard.guardName, nameLength) == 0)
+        nameLength == guard.guardNameLength && std::memcmp(name, guard.guardName, nameLength) == 0) {
+        conditionals.guardLine = guard.line;
         return false;
+    }
     // No guard after all: its condition depends on the build.
     guard.taken = false;
     guard.region = Region::undecided;
@@ -554,6 +556,30 @@ void closeConditional(Reading& r) {
         --conditionals.excessDepth;
     else
         --conditionals.depth;
+    if (conditionals.depth == 0 && conditionals.guardLine != 0)
+        conditionals.guardClosedLine = r.directive.line;
+}
+
+// A directive after the #endif of the include guard: it was no guard but a
+// condition the header does not decide (#ifndef VERSIE / #define VERSIE 1 /
+// #endif gives VERSIE a default that the build may override). What the
+// group defined or forgot, taken as sure, depends on the build after all.
+void dropIncludeGuard(Reading& r) {
+    ConditionalState& conditionals = r.conditionals;
+    const long long from = conditionals.guardLine;
+    const long long through = conditionals.guardClosedLine;
+    conditionals.guardLine = conditionals.guardClosedLine = 0;
+    const auto inGroup = [&](long long line) { return line >= from && line <= through; };
+    if (r.names.slots) {
+        for (std::size_t slot = 0; slot < kRememberedNames; ++slot) {
+            RememberedName& name = r.names.slots[slot];
+            if (name.length > 0 && inGroup(name.line)) name.facts = NameFacts{NameKnowledge::undecided, 0};
+        }
+    }
+    forEachSpelling(*r.spellings, [&](const SpellingKey&, SpellingState& spelling) {
+        if (spelling.compilerState != CompilerState::none && inGroup(spelling.compilerLine))
+            spelling.compilerState = CompilerState::undecided;
+    });
 }
 
 // Records what the compiler makes of a #define of a grammar spelling: its
@@ -856,6 +882,7 @@ RegionAt currentRegion(const Reading& r) {
 }
 
 void finishDirective(Reading& r) {
+    if (r.conditionals.guardClosedLine != 0) dropIncludeGuard(r);
     DirectiveState& directive = r.directive;
     const DirectiveKind kind = directiveKindOf(directive);
     HashFacts& facts = r.findings.hashFacts[static_cast<std::size_t>(directive.line) % kLinesKept];

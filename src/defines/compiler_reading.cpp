@@ -807,6 +807,7 @@ void initCompilerReading(CompilerReading& reading, ByteSource inner, SpellingTab
     conditionals.excessLine = conditionals.excessRegionLine = 0;
     conditionals.excessRegion = Region::active;
     conditionals.directiveCount = 0;
+    conditionals.guardLine = conditionals.guardClosedLine = 0;
     r.names.slots.reset();
     r.names.used = 0;
     r.names.lost = false;

@@ -281,6 +281,8 @@ struct ConditionalState {
     Region excessRegion;
     long long excessRegionLine;
     long long directiveCount;  // directives read, for the include guard
+    long long guardLine;        // of the include guard taken as true; 0: none
+    long long guardClosedLine;  // of the #endif that closed it; 0: still open
 };
 
 // A name of no grammar spelling, in its one spelling, remembered for the

@@ -95,9 +95,10 @@ const SpellingState* findSpellingState(const SpellingTable& table, const Spellin
 // with its state); nullptr where the table does not keep the order.
 long long* spellingDirective(SpellingTable& table, const SpellingKey& key);
 
-// Calls visit(key, state) for every spelling touched, in no particular order.
-template <typename Visit>
-void forEachSpelling(const SpellingTable& table, Visit visit);
+// Calls visit(key, state) for every spelling touched, in no particular order
+// (state may be changed where table may).
+template <typename Table, typename Visit>
+void forEachSpelling(Table& table, Visit visit);
 
 // Calls visit(key, state, directive) for every spelling touched, as
 // forEachSpelling does, with the number of its directive (0 where the table
@@ -114,10 +115,10 @@ struct SpellingBlock {
     bool detectorTouched[kDetectorSpellings];
 };
 
-template <typename Visit>
-void forEachSpelling(const SpellingTable& table, Visit visit) {
+template <typename Table, typename Visit>
+void forEachSpelling(Table& table, Visit visit) {
     for (int group = 0; group < kGroupSpellings; ++group) {
-        const SpellingBlock* block = table.blocks[static_cast<size_t>(group)].get();
+        auto* const block = table.blocks[static_cast<size_t>(group)].get();
         if (block == nullptr) continue;
         visit(SpellingKey{group, -1}, block->group);
         for (int detector = 0; detector < kDetectorSpellings; ++detector)

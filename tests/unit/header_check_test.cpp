@@ -326,6 +326,14 @@ const CheckCase kFindings[] = {
      "k.h (5) : Deze define hangt af van de voorwaarde op regel 1, die de header niet zelf "
      "beslist\n",
      "1 signaalgroep, 1 detector", "TS503 TS503"},
+    {"no include guard that closes before the header ends: a default the build may override",
+     "#ifndef VERSIE\n#define VERSIE 1\n#define SG03 3\n#undef SG04\n#endif\n/* k */\n"
+     "#if VERSIE == 1\n#define SG02 2\n#endif\n#define SG01 1\n#define SG01_1 1\n",
+     "k.h (8) : Deze define hangt af van de voorwaarde op regel 7, die de header niet zelf "
+     "beslist\n"
+     "k.h (3) : De compiler leest SG03 anders dan de conversie\n"
+     "k.h (4) : De compiler leest SG04 anders dan de conversie\n",
+     "3 signaalgroepen, 1 detector", "TS503 TS514 TS514"},
     {"no include guard after the first directive",
      kFine + "#ifndef OPTIE\n#define SG02 2\n#endif\n",
      "k.h (5) : Deze define hangt af van de voorwaarde op regel 4, die de header niet zelf "
