@@ -964,6 +964,18 @@ std::string optionValueAsRead(const char* value, std::size_t length) {
     return read;
 }
 
+// Whether the compilers define the name again after the command line, so
+// that no -D or -U decides it: GCC reads stdc-predef.h after the options,
+// Clang defines __GCC_HAVE_DWARF2_CFI_ASM after them.
+bool isDefinedAfterOptions(const char* name, std::size_t length) {
+    static const std::string_view kNames[] = {
+        "__STDC_ISO_10646__",      "__STDC_IEC_559__",           "__STDC_IEC_559_COMPLEX__",
+        "__STDC_IEC_60559_BFP__",  "__STDC_IEC_60559_COMPLEX__", "_STDC_PREDEF_H",
+        "__GCC_HAVE_DWARF2_CFI_ASM"};
+    const std::string_view given(name, length);
+    return std::find(std::begin(kNames), std::end(kNames), given) != std::end(kNames);
+}
+
 }  // namespace
 
 void applyBuildOptions(Reading& r, const BuildOptions& options) {
@@ -971,6 +983,8 @@ void applyBuildOptions(Reading& r, const BuildOptions& options) {
         // Numbered as directives before the header's own, so that what the
         // options define keeps their order.
         const long long number = ++r.directive.number;
+        // Left as if not given: what the compiler makes of it is its own.
+        if (isDefinedAfterOptions(option.name, option.nameLength)) continue;
         if (!option.define) {
             forgetName(r, option.name, option.nameLength, false, 0, number);
             continue;

@@ -139,6 +139,15 @@ const KeptCase kCases[] = {
      "k.h (6) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #ifndef\n"
      "k.h (8) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #if\n",
      kRefused},
+    {"the compiler's own names that it defines again after the options stay its own",
+     {"-U__STDC_ISO_10646__", "-D__STDC_IEC_559__=5", "-U__GCC_HAVE_DWARF2_CFI_ASM"},
+     kFine + "#ifndef __STDC_ISO_10646__\n#endif\n#if __STDC_IEC_559__ == 5\n#endif\n"
+             "#ifdef __GCC_HAVE_DWARF2_CFI_ASM\n#endif\n",
+     "",
+     "k.h (4) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #ifndef\n"
+     "k.h (6) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #if\n"
+     "k.h (8) : Tabelsmid kan de compiler hier niet volgen: de voorwaarde van #ifdef\n",
+     kRefused},
     {"a name of 63 characters is remembered whole", {},
      kFine + "#define " + std::string(62, 'N') + "A 1\n#if " + std::string(62, 'N') +
          "A && !" + std::string(62, 'N') + "B\n#define SG02 2\n#endif\n",
