@@ -936,10 +936,13 @@ void finishDirective(Reading& r) {
 namespace {
 
 // The value of a -D option as the compiler reads it: it takes the option for
-// a #define line, so each comment is one blank and // ends the value;
-// literals stand as written. A comment never closed runs to the end.
+// a #define line, so a line end (CR or LF) ends it, each comment is one
+// blank and // ends the value; literals stand as written. A comment never
+// closed runs to the end.
 std::string optionValueAsRead(const char* value, std::size_t length) {
-    const std::string_view text(value, length);
+    std::string_view text(value, length);
+    text = text.substr(0, text.find_first_of("\r\n"));
+    length = text.size();
     std::string read;
     read.reserve(length);
     for (std::size_t at = 0; at < length;) {

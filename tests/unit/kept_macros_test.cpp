@@ -109,9 +109,9 @@ const KeptCase kCases[] = {
              "#define SG02 2\n#endif\n#define ZEVEN 7\n#if TEKEN == 65 && MIN * 2 == -2 && -1 < ZEVEN\n"
              "#define SG03 3\n#endif\n",
      "G1=1 D1.1=1 G2=2 G3=3", "", kPassed},
-    {"an option's comments are blanks to the compiler, and // ends its value",
-     {"-DSG03=/*c*/5", "-DSG04=4//x", "-DVERSIE=2/* x"},
-     kFine + "#if VERSIE == 2\n#define SG02 2\n#endif\n", "G3=5 G4=4 G1=1 D1.1=1 G2=2", "",
+    {"an option's comments are blanks to the compiler, and // or a line end ends its value",
+     {"-DSG03=/*c*/5", "-DSG04=4//x", "-DVERSIE=2/* x", "-DSG05=5\r", "-DSG06=6\n7"},
+     kFine + "#if VERSIE == 2\n#define SG02 2\n#endif\n", "G3=5 G4=4 G5=5 G6=6 G1=1 D1.1=1 G2=2", "",
      kPassed},
     {"options in the order given, before the header", {"-DSG04=4", "-DSG03=3"}, kFine,
      "G4=4 G3=3 G1=1 D1.1=1", "", kPassed},
