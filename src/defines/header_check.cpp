@@ -389,6 +389,26 @@ void compareFinalReadings(CheckState& state) {
     }
 }
 
+// A build option that defines a name beginning with SG of neither form
+// (-DSG5=12, -DSGMAX=32): the compiler ends with a macro that no table can
+// hold, as a define of it in the header is the conversion's own error.
+void reportOptionsOfOtherForms(CheckState& state, const CompilerReading& reading) {
+    if (!reading.names.slots) return;
+    std::vector<const RememberedName*> options;
+    for (std::size_t slot = 0; slot < kRememberedNames; ++slot) {
+        const RememberedName& name = reading.names.slots[slot];
+        const bool defined = name.facts.knowledge == NameKnowledge::constant ||
+                             name.facts.knowledge == NameKnowledge::definedOther;
+        const bool sg = name.length >= 2 && name.text[0] == 'S' && name.text[1] == 'G';
+        if (name.line == 0 && defined && sg)
+            options.push_back(&name);
+    }
+    std::sort(options.begin(), options.end(),
+              [](const RememberedName* a, const RememberedName* b) { return a->number < b->number; });
+    for (const RememberedName* name : options)
+        report(state, readsOtherwise(state, 0, std::string(name->text, name->length).c_str()));
+}
+
 void reportWholeHeaderFindings(CheckState& state) {
     const bool preCheckRefuses =
         preCheckVerdict(state.preCheck) == PreCheckVerdict::refuseNoSignalGroups;
@@ -455,6 +475,7 @@ PassResult checkWholeHeader(TextInput& input, const char* inputName, const Build
         reportOpenConditionals(*state, *reading);
         reportDetectorsWithoutGroup(*state);
         compareFinalReadings(*state);
+        reportOptionsOfOtherForms(*state, *reading);
         reportWholeHeaderFindings(*state);
     }
     writeCheckSummary(inputName, state->defines.signalGroups, state->defines.detectors,
