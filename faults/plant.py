@@ -238,7 +238,7 @@ FAULTS = [
      "    text = text.substr(0, text.find_first_of(\"\\r\\n\"));",
      "    text = text.substr(0, text.find_first_of(\"\\n\"));"),
     # ---- header_check.cpp: pairing and findings ----
-    ("H06", CHECK, "a -D of an SG name of neither form passed by --check",
+    ("H13", CHECK, "a -D of an SG name of neither form passed by --check",
      "        if (name.line == 0 && defined && sg)",
      "        if (name.line == 0 && defined && sg && name.facts.knowledge == NameKnowledge::constant)"),
     ("H01", CHECK, "the budget of waiting lines (kLinesWaiting) off by one",
