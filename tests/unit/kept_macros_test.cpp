@@ -205,40 +205,46 @@ TEST(KeptMacros, WhatTheCompilerKeepsWithTheOptionsGiven) {
 }
 
 TEST(KeptMacros, CheckReportsWhatIsKeptTwiceAndDetectorsWithoutTheirGroup) {
-    MemoryInput input(kFine + "#define SG02 1\n#define SG001 3\n#define SG05_1 2\n"
-                              "#ifdef OPTIE\n#define SG06 6\n#endif\n#define SG01_01 4\n",
-                      3);
-    MessageCapture messages;
-    const PassResult result = checkKeptMacros(input.text, "k.h", {});
-    EXPECT_EQ(result.outcome, PassOutcome::passed);
-    EXPECT_EQ(result.count, 4);
-    EXPECT_EQ(messages.take(),
-              "k.h (4) : Index 1 is al gegeven aan signaalgroep 1 op regel 2\n"
-              "k.h (5) : Signaalgroep 1 is al gedefinieerd op regel 2\n"
-              "k.h (10) : Detector 1 van signaalgroep 1 is al gedefinieerd op regel 3\n"
-              "k.h (6) : Signaalgroep 5 van detector 1 is niet gedefinieerd\n"
-              "k.h : 2 signaalgroepen, 2 detectoren, 4 meldingen\n");
-}
-
-// What an option gives counts as given before the header's first line: a
-// name or an index given again, and a group for the header's detectors.
-TEST(KeptMacros, CheckCountsWhatTheOptionsGiveAsGiven) {
-    MemoryInput input(kFine + "#define SG02 2\n#define SG05_1 7\n#define SG06_1 8\n", 3);
-    MessageCapture messages;
-    const PassResult result = checkKeptMacros(
-        input.text, "k.h",
-        buildOptionsOf({"-DSG03=2", "-DSG07=9", "-DSG08=9", "-DSG01_2=1", "-DSG002=4",
-                        "-DSG09_1=5", "-DSG05=5"}));
-    EXPECT_EQ(result.outcome, PassOutcome::passed);
-    EXPECT_EQ(result.count, 5);
-    EXPECT_EQ(messages.take(),
-              "k.h : Index 9 is al gegeven aan signaalgroep 7 op de opdrachtregel\n"
-              "k.h (3) : Index 1 is al gegeven aan detector 2 van signaalgroep 1 op de "
-              "opdrachtregel\n"
-              "k.h (4) : Signaalgroep 2 is al gedefinieerd op de opdrachtregel\n"
-              "k.h : Signaalgroep 9 van detector 1 is niet gedefinieerd\n"
-              "k.h (6) : Signaalgroep 6 van detector 1 is niet gedefinieerd\n"
-              "k.h : 6 signaalgroepen, 5 detectoren, 5 meldingen\n");
+    struct {
+        const char* name;
+        std::string header;
+        std::vector<std::string> options;
+        long long count;
+        std::string messages;
+    } cases[] = {
+        {"in the header",
+         kFine + "#define SG02 1\n#define SG001 3\n#define SG05_1 2\n"
+                 "#ifdef OPTIE\n#define SG06 6\n#endif\n#define SG01_01 4\n",
+         {}, 4,
+         "k.h (4) : Index 1 is al gegeven aan signaalgroep 1 op regel 2\n"
+         "k.h (5) : Signaalgroep 1 is al gedefinieerd op regel 2\n"
+         "k.h (10) : Detector 1 van signaalgroep 1 is al gedefinieerd op regel 3\n"
+         "k.h (6) : Signaalgroep 5 van detector 1 is niet gedefinieerd\n"
+         "k.h : 2 signaalgroepen, 2 detectoren, 4 meldingen\n"},
+        // What an option gives counts as given before the header's first
+        // line: a name or an index given again, a group for the detectors.
+        {"what the options give",
+         kFine + "#define SG02 2\n#define SG05_1 7\n#define SG06_1 8\n",
+         {"-DSG03=2", "-DSG07=9", "-DSG08=9", "-DSG01_2=1", "-DSG002=4", "-DSG09_1=5",
+          "-DSG05=5"},
+         5,
+         "k.h : Index 9 is al gegeven aan signaalgroep 7 op de opdrachtregel\n"
+         "k.h (3) : Index 1 is al gegeven aan detector 2 van signaalgroep 1 op de "
+         "opdrachtregel\n"
+         "k.h (4) : Signaalgroep 2 is al gedefinieerd op de opdrachtregel\n"
+         "k.h : Signaalgroep 9 van detector 1 is niet gedefinieerd\n"
+         "k.h (6) : Signaalgroep 6 van detector 1 is niet gedefinieerd\n"
+         "k.h : 6 signaalgroepen, 5 detectoren, 5 meldingen\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryInput input(c.header, 3);
+        MessageCapture messages;
+        const PassResult result = checkKeptMacros(input.text, "k.h", buildOptionsOf(c.options));
+        EXPECT_EQ(result.outcome, PassOutcome::passed);
+        EXPECT_EQ(result.count, c.count);
+        EXPECT_EQ(messages.take(), c.messages);
+    }
 }
 
 TEST(KeptMacros, BuildOptionsAreReadAsTheCompilerTakesThem) {
