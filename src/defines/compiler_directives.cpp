@@ -580,6 +580,8 @@ void dropIncludeGuard(Reading& r) {
         if (spelling.compilerState != CompilerState::none && inGroup(spelling.compilerLine))
             spelling.compilerState = CompilerState::undecided;
     });
+    for (std::size_t at = 0; at < r.pushed.depth; ++at)
+        if (inGroup(r.pushed.stack[at].line)) r.pushed.stack[at].uncertain = true;
 }
 
 // Records what the compiler makes of a #define of a grammar spelling: its
@@ -761,7 +763,7 @@ bool isPlainAsciiName(const char* text, std::size_t length) {
 }
 
 // push_macro of name (in its one spelling): saves what it is now.
-void pushMacro(Reading& r, const char* name, std::size_t length) {
+void pushMacro(Reading& r, const char* name, std::size_t length, bool uncertain) {
     PushState& pushed = r.pushed;
     if (pushed.depth == kPushedMacros) {
         pushed.lost = true;
@@ -770,6 +772,8 @@ void pushMacro(Reading& r, const char* name, std::size_t length) {
     PushedMacro& saved = pushed.stack[pushed.depth++];
     std::memcpy(saved.name, name, length);
     saved.length = static_cast<std::uint8_t>(length);
+    saved.line = r.directive.line;
+    saved.uncertain = uncertain;
     SpellingKey key{};
     saved.grammarSpelling = spellingKeyOf(name, length, key);
     if (saved.grammarSpelling) {
@@ -784,15 +788,25 @@ void pushMacro(Reading& r, const char* name, std::size_t length) {
     if (saved.remembered) saved.facts = *entry;
 }
 
+bool isPushOf(const PushedMacro& saved, const char* name, std::size_t length) {
+    return saved.length == length && std::memcmp(saved.name, name, length) == 0;
+}
+
+// Once one push or pop of the name is up to the build, which of its pushes
+// a later pop gives back is too.
+void markPushesUncertain(Reading& r, const char* name, std::size_t length) {
+    for (std::size_t at = 0; at < r.pushed.depth; ++at)
+        if (isPushOf(r.pushed.stack[at], name, length)) r.pushed.stack[at].uncertain = true;
+}
+
 // pop_macro of name (in its one spelling): gives back what its latest
 // push_macro saved (nothing when there was none); what it gives back is not
-// known when that push could not be kept.
-void popMacro(Reading& r, const char* name, std::size_t length) {
+// known when that push could not be kept, and up to the build when the pop
+// (uncertain) or the push stands under a condition the header does not decide.
+void popMacro(Reading& r, const char* name, std::size_t length, bool uncertain) {
     PushState& pushed = r.pushed;
     std::size_t at = pushed.depth;
-    while (at > 0 && !(pushed.stack[at - 1].length == length &&
-                       std::memcmp(pushed.stack[at - 1].name, name, length) == 0))
-        --at;
+    while (at > 0 && !isPushOf(pushed.stack[at - 1], name, length)) --at;
     const DirectiveState& directive = r.directive;
     if (at == 0) {
         if (!pushed.lost) return;
@@ -800,11 +814,24 @@ void popMacro(Reading& r, const char* name, std::size_t length) {
         noteUndecidable(r, directive.line, "meer dan 64 push_macro");
         return;
     }
+    if (uncertain) {
+        // The name is what the push saved or what it is now; the push
+        // stays, for a later pop that may still take it.
+        markPushesUncertain(r, name, length);
+        forgetName(r, name, length, true, directive.line, directive.number);
+        return;
+    }
     const PushedMacro saved = pushed.stack[at - 1];
     std::copy(pushed.stack.begin() + static_cast<std::ptrdiff_t>(at),
               pushed.stack.begin() + static_cast<std::ptrdiff_t>(pushed.depth),
               pushed.stack.begin() + static_cast<std::ptrdiff_t>(at - 1));
     --pushed.depth;
+    if (saved.uncertain) {
+        // Which push it gives back is up to the build.
+        markPushesUncertain(r, name, length);
+        forgetName(r, name, length, true, directive.line, directive.number);
+        return;
+    }
     SpellingKey key{};
     if (saved.grammarSpelling && spellingKeyOf(name, length, key)) {
         SpellingState& state = spellingState(*r.spellings, key);
@@ -858,10 +885,11 @@ void finishPragma(Reading& r) {
     }
     if (r.mode == ReadingMode::check && startsWithSg(spelled, spelledLength))
         noteOtherwise(r, line, name.text, name.length);
+    const bool uncertain = r.directive.region == Region::undecided;
     if (push)
-        pushMacro(r, spelled, spelledLength);
+        pushMacro(r, spelled, spelledLength, uncertain);
     else
-        popMacro(r, spelled, spelledLength);
+        popMacro(r, spelled, spelledLength, uncertain);
 }
 
 }  // namespace

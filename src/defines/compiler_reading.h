@@ -311,6 +311,10 @@ struct PushedMacro {
     long long directive;  // and its directive number, where the table keeps it
     bool remembered;  // the name had facts
     RememberedName facts;
+    long long line;  // of the push_macro
+    // Whether the compiler pushed it, or still has it, is up to the build
+    // (a push or pop of the name under a condition the header does not decide).
+    bool uncertain;
 };
 
 struct PushState {

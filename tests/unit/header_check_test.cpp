@@ -208,6 +208,25 @@ const CheckCase kFindings[] = {
      "k.h (5) : De compiler leest #pragma anders dan de conversie\n"
      "k.h (6) : De compiler leest #pragma anders dan de conversie\n",
      "1 signaalgroep, 1 detector", "TS514 TS514 TS514"},
+    {"push_macro and pop_macro under a condition the header does not decide",
+     // Pushed only when OPTIE is given; popped only when it is given; and
+     // once uncertain, every later pop of the name is too.
+     kFine + "#define V\n#ifdef OPTIE\n#pragma push_macro(\"V\")\n#endif\n#undef V\n"
+             "#pragma pop_macro(\"V\")\n#ifdef V\n#define SG02 2\n#endif\n"
+             "#define W\n#pragma push_macro(\"W\")\n#undef W\n#pragma push_macro(\"W\")\n"
+             "#ifdef OPTIE\n#pragma pop_macro(\"W\")\n#endif\n#pragma pop_macro(\"W\")\n"
+             "#ifdef W\n#define SG03 3\n#endif\n",
+     "k.h (11) : Deze define hangt af van de voorwaarde op regel 10, die de header niet zelf "
+     "beslist\n"
+     "k.h (22) : Deze define hangt af van de voorwaarde op regel 21, die de header niet zelf "
+     "beslist\n",
+     "3 signaalgroepen, 1 detector", "TS503 TS503"},
+    {"push_macro in the group of an include guard that closes before the header ends",
+     "#ifndef G\n#define G\n#define V 1\n#pragma push_macro(\"V\")\n#endif\n"
+     "#pragma pop_macro(\"V\")\n" + kFine + "#ifdef V\n#define SG02 2\n#endif\n",
+     "k.h (11) : Deze define hangt af van de voorwaarde op regel 10, die de header niet zelf "
+     "beslist\n",
+     "2 signaalgroepen, 1 detector", "TS503"},
     {"a condition on a name whose definition pop_macro gives back",
      kFine + "#define N 1\n#pragma push_macro(\"N\")\n#undef N\n#pragma pop_macro(\"N\")\n"
              "#ifndef N\n#define SG02 2\n#endif\n",
