@@ -246,6 +246,9 @@ FAULTS = [
     ("D31", DIRECTIVES, "the pushes in the group of a dropped include guard stay sure",
      "        if (inGroup(r.pushed.stack[at].line)) r.pushed.stack[at].uncertain = true;",
      "        if (inGroup(r.pushed.stack[at].line)) r.pushed.stack[at].uncertain = false;"),
+    ("D32", DIRECTIVES, "an SG macro's number taken in a condition also where the table does not hold it whole",
+     "        const std::uint8_t known = kPlainInteger | kNumberInRange;",
+     "        const std::uint8_t known = kPlainInteger;"),
     # ---- header_check.cpp: pairing and findings ----
     ("H13", CHECK, "a -D of an SG name of neither form passed by --check",
      "        if (name.line == 0 && defined && sg)",

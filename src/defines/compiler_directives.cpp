@@ -153,7 +153,9 @@ NameFacts lookUpName(void* context, const char* text, std::size_t length) {
         case CompilerState::undecided: return NameFacts{NameKnowledge::undecided, 0};
         case CompilerState::defined: break;
         }
-        if (state->flags & kPlainInteger)
+        // The number only where the table holds it whole (up to 2^31 - 1).
+        const std::uint8_t known = kPlainInteger | kNumberInRange;
+        if ((state->flags & known) == known)
             return NameFacts{NameKnowledge::constant, state->compilerNumber};
         return NameFacts{NameKnowledge::definedOther, 0};
     }
