@@ -44,7 +44,6 @@ CONDITION = "src/defines/condition.cpp"
 SPELLING = "src/defines/spelling_table.cpp"
 REGISTER = "src/defines/define_register.cpp"
 FINDINGS = "src/defines/check_findings.cpp"
-KEPT = "src/defines/kept_macros.cpp"
 
 # (id, file, what was changed, old text, new text): old must stand exactly
 # once in the file.
@@ -140,8 +139,8 @@ FAULTS = [
      "    const PushedMacro saved = pushed.stack[at - 1];",
      "    const PushedMacro saved = pushed.stack[pushed.depth - 1];"),
     ("D09", DIRECTIVES, "isPushed misses the latest push (loop off by one)",
-     "for (std::size_t at = 0; at < r.pushed.depth; ++at)",
-     "for (std::size_t at = 0; at + 1 < r.pushed.depth; ++at)"),
+     "for (std::size_t at = 0; at < r.pushed.depth; ++at)\n        if (isPushOf(r.pushed.stack[at], name, length)) return true;",
+     "for (std::size_t at = 0; at + 1 < r.pushed.depth; ++at)\n        if (isPushOf(r.pushed.stack[at], name, length)) return true;"),
     ("D10", DIRECTIVES, "a new conditional takes the region around its parent (parentRegion) instead of the current one",
      "    ConditionalState& conditionals = r.conditionals;\n    const RegionAt parent = currentRegion(r);",
      "    ConditionalState& conditionals = r.conditionals;\n    const RegionAt parent = parentRegion(r);"),
@@ -222,9 +221,9 @@ FAULTS = [
     ("R22", READING, "a comment never closed not refused by --preprocess",
      "if (r.mode == ReadingMode::preprocess && r.lexer.within == Within::blockComment)",
      "if (r.mode == ReadingMode::preprocess && r.lexer.within == Within::lineComment)"),
-    ("K01", KEPT, "a -D option's macros registered at line 0, which the bookkeeping takes for 'not given'",
-     "const long long line = macro.line > 0 ? macro.line : kGivenByOption;",
-     "const long long line = macro.line;"),
+    ("K01", REGISTER, "the bookkeeping takes line 0, a -D option's, for 'not given'",
+     "    if (first.line == kNotGiven) owner = FirstDefine{line, entry.sgn, entry.dtn};",
+     "    if (first.line <= 0) owner = FirstDefine{line, entry.sgn, entry.dtn};"),
     ("D25", DIRECTIVES, "a -D value taken as written: a comment in it is not a blank",
      "const std::string asRead = optionValueAsRead(option.value, option.valueLength);",
      "const std::string asRead = true ? std::string(option.value, option.valueLength) : optionValueAsRead(option.value, 0);"),
@@ -241,8 +240,8 @@ FAULTS = [
      "    saved.uncertain = uncertain;",
      "    saved.uncertain = false && uncertain;"),
     ("D30", DIRECTIVES, "a pop_macro under an undecided condition leaves the name's other pushes sure",
-     "        // stays, for a later pop that may still take it.\n        markPushesUncertain(r, name, length);",
-     "        // stays, for a later pop that may still take it."),
+     "        // The name is what a push saved or what it is now: up to the build.\n        markPushesUncertain(r, name, length);",
+     "        // The name is what a push saved or what it is now: up to the build.\n        if (!uncertain) markPushesUncertain(r, name, length);"),
     ("D31", DIRECTIVES, "the pushes in the group of a dropped include guard stay sure",
      "        if (inGroup(r.pushed.stack[at].line)) r.pushed.stack[at].uncertain = true;",
      "        if (inGroup(r.pushed.stack[at].line)) r.pushed.stack[at].uncertain = false;"),
@@ -251,8 +250,8 @@ FAULTS = [
      "        const std::uint8_t known = kPlainInteger;"),
     # ---- header_check.cpp: pairing and findings ----
     ("H13", CHECK, "a -D of an SG name of neither form passed by --check",
-     "        if (name.line == 0 && defined && sg)",
-     "        if (name.line == 0 && defined && sg && name.facts.knowledge == NameKnowledge::constant)"),
+     "        if (name.line == 0 && isDefinedOtherSgName(name)) options.push_back(&name);",
+     "        if (name.line == 0 && isDefinedOtherSgName(name) && name.facts.knowledge == NameKnowledge::constant) options.push_back(&name);"),
     ("H01", CHECK, "the budget of waiting lines (kLinesWaiting) off by one",
      "last - static_cast<long long>(kLinesWaiting));",
      "last - static_cast<long long>(kLinesWaiting - 1));"),
@@ -321,7 +320,7 @@ FAULTS = [
      "if (key.detector >= 10) *out++",
      "if (key.detector > 10) *out++"),
     ("G01", REGISTER, "an index's owner replaced by every later define that takes it",
-     "    if (first.line == 0) owner = FirstDefine{line, entry.sgn, entry.dtn};",
+     "    if (first.line == kNotGiven) owner = FirstDefine{line, entry.sgn, entry.dtn};",
      "    owner = FirstDefine{line, entry.sgn, entry.dtn};"),
 ]
 

@@ -1,6 +1,5 @@
 #include "defines/check_findings.h"
 
-#include "defines/define_register.h"
 #include "io/text_input.h"
 
 #include <string>
@@ -14,9 +13,9 @@ Diagnostic notReadFinding(const char* inputName, long long line, int code, const
 }
 
 // Where an earlier define stood: "op regel 3", or on the command line for
-// a build option's (-D).
+// a build option's (-D, line 0).
 std::string whereGiven(long long firstLine) {
-    if (firstLine == kGivenByOption) return "op de opdrachtregel";
+    if (firstLine == 0) return "op de opdrachtregel";
     return formatMessage("op regel %lld", firstLine);
 }
 

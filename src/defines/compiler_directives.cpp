@@ -572,12 +572,9 @@ void dropIncludeGuard(Reading& r) {
     const long long through = conditionals.guardClosedLine;
     conditionals.guardLine = conditionals.guardClosedLine = 0;
     const auto inGroup = [&](long long line) { return line >= from && line <= through; };
-    if (r.names.slots) {
-        for (std::size_t slot = 0; slot < kRememberedNames; ++slot) {
-            RememberedName& name = r.names.slots[slot];
-            if (name.length > 0 && inGroup(name.line)) name.facts = NameFacts{NameKnowledge::undecided, 0};
-        }
-    }
+    forEachRememberedName(r.names, [&](RememberedName& name) {
+        if (inGroup(name.line)) name.facts = NameFacts{NameKnowledge::undecided, 0};
+    });
     forEachSpelling(*r.spellings, [&](const SpellingKey&, SpellingState& spelling) {
         if (spelling.compilerState != CompilerState::none && inGroup(spelling.compilerLine))
             spelling.compilerState = CompilerState::undecided;
@@ -699,11 +696,13 @@ void forgetName(Reading& r, const char* name, std::size_t length, bool undecided
 
 // Whether push_macro holds name (a grammar spelling, which has one
 // spelling only).
+bool isPushOf(const PushedMacro& saved, const char* name, std::size_t length) {
+    return saved.length == length && std::memcmp(saved.name, name, length) == 0;
+}
+
 bool isPushed(const Reading& r, const char* name, std::size_t length) {
     for (std::size_t at = 0; at < r.pushed.depth; ++at)
-        if (r.pushed.stack[at].length == length &&
-            std::memcmp(r.pushed.stack[at].name, name, length) == 0)
-            return true;
+        if (isPushOf(r.pushed.stack[at], name, length)) return true;
     return false;
 }
 
@@ -790,10 +789,6 @@ void pushMacro(Reading& r, const char* name, std::size_t length, bool uncertain)
     if (saved.remembered) saved.facts = *entry;
 }
 
-bool isPushOf(const PushedMacro& saved, const char* name, std::size_t length) {
-    return saved.length == length && std::memcmp(saved.name, name, length) == 0;
-}
-
 // Once one push or pop of the name is up to the build, which of its pushes
 // a later pop gives back is too.
 void markPushesUncertain(Reading& r, const char* name, std::size_t length) {
@@ -816,20 +811,17 @@ void popMacro(Reading& r, const char* name, std::size_t length, bool uncertain) 
         noteUndecidable(r, directive.line, "meer dan 64 push_macro");
         return;
     }
-    if (uncertain) {
-        // The name is what the push saved or what it is now; the push
-        // stays, for a later pop that may still take it.
-        markPushesUncertain(r, name, length);
-        forgetName(r, name, length, true, directive.line, directive.number);
-        return;
-    }
     const PushedMacro saved = pushed.stack[at - 1];
-    std::copy(pushed.stack.begin() + static_cast<std::ptrdiff_t>(at),
-              pushed.stack.begin() + static_cast<std::ptrdiff_t>(pushed.depth),
-              pushed.stack.begin() + static_cast<std::ptrdiff_t>(at - 1));
-    --pushed.depth;
-    if (saved.uncertain) {
-        // Which push it gives back is up to the build.
+    // A pop that may not happen leaves the push, for a later pop that may
+    // still take it.
+    if (!uncertain) {
+        std::copy(pushed.stack.begin() + static_cast<std::ptrdiff_t>(at),
+                  pushed.stack.begin() + static_cast<std::ptrdiff_t>(pushed.depth),
+                  pushed.stack.begin() + static_cast<std::ptrdiff_t>(at - 1));
+        --pushed.depth;
+    }
+    if (uncertain || saved.uncertain) {
+        // The name is what a push saved or what it is now: up to the build.
         markPushesUncertain(r, name, length);
         forgetName(r, name, length, true, directive.line, directive.number);
         return;

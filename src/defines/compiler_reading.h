@@ -302,6 +302,23 @@ struct NameState {
     bool lost;  // a name could not be kept: what it is is not known
 };
 
+// Calls visit(name) for every name remembered, in no particular order (name
+// may be changed where names may).
+template <typename Names, typename Visit>
+void forEachRememberedName(Names& names, Visit visit) {
+    if (!names.slots) return;
+    for (std::size_t slot = 0; slot < kRememberedNames; ++slot)
+        if (names.slots[slot].length > 0) visit(names.slots[slot]);
+}
+
+// Whether the name begins with SG (so is no grammar spelling: a macro no
+// table can hold) and stands defined.
+inline bool isDefinedOtherSgName(const RememberedName& name) {
+    const bool defined = name.facts.knowledge == NameKnowledge::constant ||
+                         name.facts.knowledge == NameKnowledge::definedOther;
+    return defined && name.length >= 2 && name.text[0] == 'S' && name.text[1] == 'G';
+}
+
 // What push_macro saved of a name, for its pop_macro.
 struct PushedMacro {
     char name[kRememberedNameLength];  // in its one spelling

@@ -11,22 +11,23 @@
 #include <memory>
 #include <vector>
 
-// Where a signal group, a detector or an index was first given: line 0 when
-// it has not been, kGivenByOption when a build option (-D) gave it.
+// The line of what has not been given. Line 0 is a build option's (-D), as
+// everywhere in the reading: given before the header's first line.
+constexpr long long kNotGiven = -1;
+
+// Where a signal group, a detector or an index was first given (kNotGiven
+// when it has not been).
 struct FirstDefine {
     long long line;
     int sgn;
     int dtn;
 };
 
-// The line of a define that a build option makes, before the header's.
-constexpr long long kGivenByOption = -1;
-
 // What a define repeats of an earlier one.
 enum class Twice { nothing, signalGroup, signalGroupIndex, detector, detectorIndex };
 
 // The detectors of one signal group number, by detector number: the line of
-// each one's first define.
+// each one's first define (kNotGiven for none).
 using DetectorLines = std::array<long long, kDetectorNumbers>;
 
 struct DefineRegister {
@@ -55,8 +56,11 @@ template <typename Visit>
 void forEachDetectorWithoutGroup(const DefineRegister& defines, Visit visit) {
     for (int sgn = 0; sgn < kSignalGroupNumbers; ++sgn) {
         const DetectorLines* group = defines.detectorLines[static_cast<size_t>(sgn)].get();
-        if (group == nullptr || defines.signalGroupLines[static_cast<size_t>(sgn)] != 0) continue;
-        for (int dtn = 0; dtn < kDetectorNumbers; ++dtn)
-            if (const long long line = (*group)[static_cast<size_t>(dtn)]) visit(line, sgn, dtn);
+        if (group == nullptr || defines.signalGroupLines[static_cast<size_t>(sgn)] != kNotGiven)
+            continue;
+        for (int dtn = 0; dtn < kDetectorNumbers; ++dtn) {
+            const long long line = (*group)[static_cast<size_t>(dtn)];
+            if (line != kNotGiven) visit(line, sgn, dtn);
+        }
     }
 }

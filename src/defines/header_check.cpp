@@ -393,16 +393,10 @@ void compareFinalReadings(CheckState& state) {
 // (-DSG5=12, -DSGMAX=32): the compiler ends with a macro that no table can
 // hold, as a define of it in the header is the conversion's own error.
 void reportOptionsOfOtherForms(CheckState& state, const CompilerReading& reading) {
-    if (!reading.names.slots) return;
     std::vector<const RememberedName*> options;
-    for (std::size_t slot = 0; slot < kRememberedNames; ++slot) {
-        const RememberedName& name = reading.names.slots[slot];
-        const bool defined = name.facts.knowledge == NameKnowledge::constant ||
-                             name.facts.knowledge == NameKnowledge::definedOther;
-        const bool sg = name.length >= 2 && name.text[0] == 'S' && name.text[1] == 'G';
-        if (name.line == 0 && defined && sg)
-            options.push_back(&name);
-    }
+    forEachRememberedName(reading.names, [&](const RememberedName& name) {
+        if (name.line == 0 && isDefinedOtherSgName(name)) options.push_back(&name);
+    });
     std::sort(options.begin(), options.end(),
               [](const RememberedName* a, const RememberedName* b) { return a->number < b->number; });
     for (const RememberedName* name : options)

@@ -119,17 +119,13 @@ void takeSpellings(KeptHeader& header, SpellingTable& spellings) {
 
 // Names that begin with SG but are no grammar spelling, defined at the end.
 void takeOtherNames(KeptHeader& header, const NameState& names) {
-    if (!names.slots) return;
-    for (std::size_t slot = 0; slot < kRememberedNames; ++slot) {
-        const RememberedName& name = names.slots[slot];
-        const bool defined = name.facts.knowledge == NameKnowledge::constant ||
-                             name.facts.knowledge == NameKnowledge::definedOther;
-        if (name.length < 2 || name.text[0] != 'S' || name.text[1] != 'G' || !defined) continue;
+    forEachRememberedName(names, [&](const RememberedName& name) {
+        if (!isDefinedOtherSgName(name)) return;
         const std::int32_t other = -1 - static_cast<std::int32_t>(header.otherNames.size());
         header.otherNames.emplace_back(name.text, name.length);
         header.unfit.push_back(UnfitMacro{name.number, name.line, other, Unfit::name,
                                           DefineKind::signalGroup});
-    }
+    });
 }
 
 template <typename Macro>
@@ -176,10 +172,8 @@ long long reportKeptFindings(const char* inputName, const KeptHeader& header,
         for (; unfit < header.unfit.size() && header.unfit[unfit].directive < macro.directive;
              ++unfit, ++count)
             reportDiagnostic(unfitMacroDiagnostic(inputName, header, header.unfit[unfit]));
-        // A build option's macro (line 0) gives its name and index as well.
-        const long long line = macro.line > 0 ? macro.line : kGivenByOption;
         FirstDefine first{};
-        const Twice twice = registerDefine(defines, macro.kind, macro.entry, line, first);
+        const Twice twice = registerDefine(defines, macro.kind, macro.entry, macro.line, first);
         count += reportTwice(inputName, macro, twice, first);
     }
     for (; unfit < header.unfit.size(); ++unfit, ++count)
@@ -202,8 +196,7 @@ long long reportDetectorsWithoutGroup(const char* inputName, const DefineRegiste
     std::stable_sort(orphans.begin(), orphans.end(),
                      [](const Orphan& a, const Orphan& b) { return a.line < b.line; });
     for (const Orphan& orphan : orphans)
-        reportDiagnostic(groupOfDetectorMissingFinding(inputName, std::max(orphan.line, 0LL),
-                                                       orphan.sgn, orphan.dtn));
+        reportDiagnostic(groupOfDetectorMissingFinding(inputName, orphan.line, orphan.sgn, orphan.dtn));
     return static_cast<long long>(orphans.size());
 }
 
