@@ -135,6 +135,12 @@ PassResult convertStrictly(RunInput& input, const CommandLine& commandLine) {
     redirectMessages(&silence);
     const PassResult silent = checkHeader(input, commandLine);
     redirectMessages(nullptr);
+    // Its message went with the silence, and a second reading need not fail
+    // where this one did: it would judge a header it never saw the same.
+    if (silent.outcome == PassOutcome::readFailed) {
+        reportDiagnostic(readFailedDiagnostic(input.name));
+        return PassResult{PassOutcome::readFailed, 1, ConvFate::untouched};
+    }
     if (!rewindTextInput(input.text)) return reportCannotReadAgain(input, silent);
     if (silent.outcome == PassOutcome::passed && silent.count == 0)
         return convert(input, commandLine);

@@ -26,8 +26,11 @@ void openClosedStandardDescriptors() {
 }
 
 // The signals that interrupt a run from outside: Ctrl-C, a kill or a
-// build's timeout, a closed terminal, the quit key.
-const int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// build's timeout, a closed terminal, the quit key; a limit on CPU time
+// (`ulimit -t`), an alarm or a user's signal, whose default action ends the
+// process just as well. Not SIGPROF, which a profiler handles itself.
+const int kInterruptions[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGXCPU,
+                              SIGALRM, SIGVTALRM, SIGUSR1, SIGUSR2};
 
 // What the handler of an interruption needs to know of conv.c: set before
 // the guard is armed, only read by the handler.
@@ -79,7 +82,7 @@ void writeToStandardError(const char* text, size_t length) {
     }
 }
 
-// Runs with all four interruptions blocked. The run never goes on after it:
+// Runs with every interruption blocked. The run never goes on after it:
 // conv.c's buffer, and whatever standard output still holds, are dropped.
 extern "C" void onInterruption(int signal) {
     if (outputGuardArmed) {
@@ -91,8 +94,8 @@ extern "C" void onInterruption(int signal) {
     }
     // Ends by the signal itself, so that the caller sees how the run ended
     // (a shell reports 128 + n, make stops as it always does): its default
-    // action, raised again and let through at once, before any other of the
-    // four that may be waiting.
+    // action, raised again and let through at once, before any other
+    // interruption that may be waiting.
     struct sigaction defaultAction;
     std::memset(&defaultAction, 0, sizeof defaultAction);
     defaultAction.sa_handler = SIG_DFL;
@@ -119,7 +122,7 @@ void installInterruptionHandlers() {
     }
 }
 
-// The guard is changed with the four interruptions held back, so that the
+// The guard is changed with the interruptions held back, so that the
 // handler never sees it half changed: returns the mask to restore.
 sigset_t holdInterruptions() {
     const sigset_t interruptions = interruptionSignals();

@@ -14,7 +14,8 @@ Scenarios:
                  folder nobody may write, or under a limit on file sizes
                  after a malformed define, where the checked part cannot be
                  copied; --check, which copies nothing, with no TMPDIR at all
-  interrupted    SIGINT, SIGTERM, SIGHUP and SIGQUIT at many points of a
+  interrupted    SIGINT, SIGTERM, SIGHUP, SIGQUIT, a CPU limit's SIGXCPU, the
+                 alarms and the user's signals at many points of a
                  conversion fed through a pipe, while the run waits for
                  input: conv.c cut back to what it was; while the run waits
                  for the lock on conv.c; on a conv.c that is no regular file
@@ -27,6 +28,11 @@ Scenarios:
   size-limit     a limit on file sizes (ulimit -f) met at many points of
                  conv.c, in its buffer's writes and at closing: conv.c is
                  left complete or as it was, never torn
+  read-error     each read of the header failing once (strace's fault
+                 injection), in every mode: the run says so with a failing
+                 status, or ends exactly as an undisturbed run; conv.c is
+                 as it was where the run says so, and after --check (Linux,
+                 strace)
   full-disk      conv.c on a small file system (tmpfs) that fills up, with
                  conv.c there before or made by the run: cut back, or left
                  empty; the next run appends cleanly (root and Linux only)
@@ -58,7 +64,8 @@ PROLOGUE = b"void convFillTables(void)\r\n{\r\n"
 RESTORED = b"Tabelsmid: onderbroken; conv.c is teruggezet\n"
 CUT_BACK = b"Tabelsmid: conv.c kon niet volledig worden geschreven en is teruggezet\n"
 NOT_RESTORED = b"Tabelsmid: onderbroken; conv.c kon niet worden teruggezet\n"
-INTERRUPTIONS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT]
+INTERRUPTIONS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGXCPU,
+                 signal.SIGALRM, signal.SIGVTALRM, signal.SIGUSR1, signal.SIGUSR2]
 OUTPUT_BUFFER = 65536  # conv.c's writer: conv.c grows by this much at a time
 SKIP = 77
 
@@ -313,7 +320,7 @@ def waiting_for_lock(pid):
 
 
 def no_core_file():
-    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGQUIT's default action
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGQUIT's and SIGXCPU's default action
 
 
 def ignore_interruptions():
@@ -623,6 +630,64 @@ def full_disk(tool, scratch):
         subprocess.run(["umount", str(small)])
 
 
+READ_FAILED = b"Het bestand kruisdef.h kon niet worden gelezen.\n"
+UNTOUCHED = b"Tabelsmid: conv.c is niet gewijzigd\n"
+READ_ERROR_MODES = [[], ["--check"], ["--strict"], ["--preprocess"], ["--strict", "--preprocess"]]
+
+
+def read_error(tool, scratch):
+    require_linux()
+    if shutil.which("strace") is None:
+        raise Skipped("no strace to make a read fail (Debian: strace)")
+    # Two blocks and a bit, so that reads fail at the start, between blocks
+    # and at the end; every mode reads the header a different number of times.
+    header = header_text(groups=250, detectors_per_group=1, comment_bytes=70000)
+    (scratch / "kruisdef.h").write_bytes(header)
+    trace = scratch / "trace"
+    tried = 0
+    for mode in READ_ERROR_MODES:
+        arguments = [*mode, "kruisdef.h", "CONV.C"]
+        (scratch / "conv.c").write_bytes(PROLOGUE)
+        undisturbed = run_strace(tool, scratch, trace, arguments, inject=None)
+        require(undisturbed.returncode == 0, f"{mode}: the undisturbed run ended with"
+                                             f" {undisturbed.returncode}")
+        expected = (scratch / "conv.c").read_bytes()
+        reads = trace.read_text().count("read(")
+        require(reads >= 3, f"{mode}: strace saw {reads} reads of the header")
+        for failing in range(1, reads + 1):
+            (scratch / "conv.c").write_bytes(PROLOGUE)
+            result = run_strace(tool, scratch, trace, arguments, inject=failing)
+            left = (scratch / "conv.c").read_bytes()
+            what = f"{' '.join(mode) or 'plain'}, read {failing} of {reads} failing"
+            said = READ_FAILED in result.stdout.splitlines(keepends=True)
+            if not said:
+                require(result.returncode == 0 and left == expected and
+                        result.stdout == undisturbed.stdout,
+                        f"{what}: nothing said, status {result.returncode}, standard output"
+                        f" {result.stdout[-200:]!r}, conv.c"
+                        f" {'as undisturbed' if left == expected else 'otherwise'}")
+                continue
+            require(result.returncode != 0, f"{what}: said, but status 0")
+            if "--check" in mode or UNTOUCHED in result.stderr:
+                require(left == PROLOGUE, f"{what}: conv.c changed")
+            tried += 1
+    print(f"a read failing at each point in {len(READ_ERROR_MODES)} modes: said {tried} times,"
+          " and the other runs ended as undisturbed ones")
+
+
+def run_strace(tool, workdir, trace, arguments, inject):
+    """A run under strace, tracing (and with inject, failing once with EIO)
+    the reads of the header only."""
+    fault = ["-e", f"inject=read:error=EIO:when={inject}"] if inject else []
+    # LeakSanitizer cannot work under ptrace, and says so at the end of a
+    # sanitized build's run with a failing status.
+    sanitizers = os.environ.get("ASAN_OPTIONS", "")
+    environment = dict(os.environ, ASAN_OPTIONS=f"{sanitizers}:detect_leaks=0".lstrip(":"))
+    return run_tool("strace", workdir,
+                    ["-qq", "-o", str(trace), "-P", "kruisdef.h", "-e", "trace=read", *fault,
+                     tool, *arguments], env=environment)
+
+
 def fill_file_system(folder, room):
     """Fills the file system of folder up to room bytes: returns the filler."""
     filler = folder / "filler"
@@ -639,7 +704,8 @@ def fill_file_system(folder, room):
 
 SCENARIOS = {"early-reader": early_reader, "concurrent": concurrent,
              "piped-header": piped_header, "interrupted": interrupted, "held-lock": held_lock,
-             "shared-pipe": shared_pipe, "size-limit": size_limit, "full-disk": full_disk}
+             "shared-pipe": shared_pipe, "size-limit": size_limit, "read-error": read_error,
+             "full-disk": full_disk}
 
 
 def main():
