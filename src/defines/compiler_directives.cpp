@@ -852,12 +852,29 @@ void popMacro(Reading& r, const char* name, std::size_t length, bool uncertain) 
     }
 }
 
+// #pragma GCC poison NAME ...: GCC forgets a poisoned name that is a macro,
+// Clang keeps it (and both refuse the name from then on), so what stays
+// defined is not the same to both.
+bool isPoisonPragma(std::string_view text) {
+    const auto word = [&](std::size_t at, std::string_view expected) {
+        at = skipBodyBlanks(text.data(), at, text.size());
+        const bool matches = text.substr(at, expected.size()) == expected &&
+                             (at + expected.size() == text.size() ||
+                              !isIdentifierCharacter(static_cast<unsigned char>(
+                                  text[at + expected.size()])));
+        return matches ? at + expected.size() : std::string_view::npos;
+    };
+    const std::size_t afterGcc = word(0, "GCC");
+    return afterGcc != std::string_view::npos && word(afterGcc, "poison") != std::string_view::npos;
+}
+
 // #pragma push_macro("NAME") and pop_macro("NAME"): followed, as the
 // compiler follows them. Of a name that begins with SG the conversion knows
 // nothing, which beside it is a finding.
 void finishPragma(Reading& r) {
     const DirectiveBody& body = r.directive.body;
     const std::string_view text(body.text, body.length);
+    if (isPoisonPragma(text)) return noteOtherwise(r, r.directive.line, "#pragma", 7);
     const bool push = text.substr(0, 10) == "push_macro";
     if (!push && text.substr(0, 9) != "pop_macro") return;
     const long long line = r.directive.line;
@@ -886,6 +903,37 @@ void finishPragma(Reading& r) {
         popMacro(r, spelled, spelledLength, uncertain);
 }
 
+// How the compiler reads a header name in the directive being read, from
+// the region the directive stands in (see headerNameReading).
+HeaderNameReading headerNameReadingInRegion(const Reading& r, bool afterHasInclude) {
+    const ConditionalState& conditionals = r.conditionals;
+    const Region region = r.directive.region;
+    switch (directiveKindOf(r.directive)) {
+    case DirectiveKind::include:
+        if (afterHasInclude) return HeaderNameReading::asTokens;
+        return region == Region::active ? HeaderNameReading::asHeaderName
+                                        : HeaderNameReading::eitherWay;
+    case DirectiveKind::ifAny:
+        if (!afterHasInclude || region == Region::skipped) return HeaderNameReading::asTokens;
+        return region == Region::active ? HeaderNameReading::asHeaderName
+                                        : HeaderNameReading::eitherWay;
+    case DirectiveKind::elif: {
+        // An #elif is read as a condition only when no branch before it was
+        // taken, within a group that is read.
+        if (!afterHasInclude) return HeaderNameReading::asTokens;
+        if (conditionals.depth == 0 || conditionals.excessDepth > 0)
+            return HeaderNameReading::eitherWay;
+        const Conditional& c = conditionals.stack[conditionals.depth - 1];
+        const Region parent = parentRegion(r).region;
+        if (c.taken || c.parentSkipped || parent == Region::skipped)
+            return HeaderNameReading::asTokens;
+        return c.undecidedBefore || parent == Region::undecided ? HeaderNameReading::eitherWay
+                                                                : HeaderNameReading::asHeaderName;
+    }
+    default: return HeaderNameReading::asTokens;
+    }
+}
+
 }  // namespace
 
 bool startsWithSg(const char* name, std::size_t length) {
@@ -901,6 +949,19 @@ RegionAt currentRegion(const Reading& r) {
         return RegionAt{top.region, top.regionLine};
     }
     return RegionAt{Region::active, 0};
+}
+
+HeaderNameReading headerNameReading(const Reading& r, bool afterHasInclude) {
+    const HeaderNameReading reading = headerNameReadingInRegion(r, afterHasInclude);
+    // Within an include guard, which may yet turn out a condition the build
+    // decides (no #define of its name next, or closed before the header
+    // ends), what it holds may be undecided.
+    const ConditionalState& conditionals = r.conditionals;
+    const bool guardOnProbation = conditionals.depth > 0 && (conditionals.stack[0].includeGuard ||
+                                                             conditionals.guardLine != 0);
+    return reading == HeaderNameReading::asHeaderName && guardOnProbation
+               ? HeaderNameReading::eitherWay
+               : reading;
 }
 
 void finishDirective(Reading& r) {

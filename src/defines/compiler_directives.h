@@ -152,6 +152,11 @@ RegionAt currentRegion(const CompilerReading& reading);
 // signal group or detector does.
 bool startsWithSg(const char* name, std::size_t length);
 
+// How the compiler reads a header name that begins at the '<' just met in
+// the directive being read: as its first token (#include), or after
+// __has_include( (#if, #elif), as afterHasInclude says.
+HeaderNameReading headerNameReading(const CompilerReading& reading, bool afterHasInclude);
+
 // Does what the directive just read does.
 void finishDirective(CompilerReading& reading);
 

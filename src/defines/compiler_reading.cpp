@@ -168,6 +168,7 @@ void startDirective(Reading& r, bool digraph, bool atHash) {
     directive.nameLong = false;
     startGatheredBody(directive.body);
     r.lexer.place = LinePlace::directiveName;
+    r.lexer.headerNameAt = HeaderNameAt::nowhere;
 }
 
 // ---- Identifiers, for what a few of them mean to the compiler ----
@@ -188,15 +189,18 @@ bool isRawStringPrefix(const IdentifierState& identifier) {
 void endIdentifier(Reading& r) {
     IdentifierState& identifier = r.lexer.identifier;
     if (identifier.length == 0) return;
-    const bool pragma = identifier.length == kPragmaOperator.size() &&
-                        std::string_view(identifier.start, identifier.length) == kPragmaOperator;
+    const std::string_view read(identifier.start, std::min(identifier.length, sizeof identifier.start));
+    const bool pragma = identifier.length == kPragmaOperator.size() && read == kPragmaOperator;
+    if (r.lexer.place == LinePlace::directiveBody && identifier.length == read.size() &&
+        (read == "__has_include" || read == "__has_include_next"))
+        r.lexer.headerNameAt = HeaderNameAt::afterHasInclude;
     identifier.length = 0;
     if (pragma && currentRegion(r).region != Region::skipped)
         noteOtherwise(r, identifier.line, kPragmaOperator.data(), kPragmaOperator.size());
 }
 
 // A character of a token that may be part of an identifier. Only the first
-// eight characters are kept: no identifier of interest is longer.
+// twenty characters are kept: no identifier of interest is longer.
 void takeIdentifierCharacter(Reading& r, unsigned char c) {
     if (!isIdentifierCharacter(c)) return endIdentifier(r);
     IdentifierState& identifier = r.lexer.identifier;
@@ -266,6 +270,55 @@ void lexInBlockComment(Reading& r, unsigned char c) {
     lexer.pending = c == '*' ? Pending::star : Pending::none;
 }
 
+// The header name being read differs between the two ways of reading it
+// (see HeaderNameReading): a finding at its directive.
+void noteHeaderName(Reading& r) {
+    const DirectiveState& directive = r.directive;
+    char spelled[1 + sizeof directive.name + 1];
+    std::snprintf(spelled, sizeof spelled, "#%.*s", static_cast<int>(directive.nameLength),
+                  directive.name);
+    const char* const what = r.lexer.headerName.inCondition ? "__has_include" : spelled;
+    noteOtherwise(r, directive.line, what, std::strlen(what));
+}
+
+// At a '<' in a directive: begins a header name where the compiler may read
+// one. Returns whether it did.
+bool beginsHeaderName(Reading& r) {
+    LexerState& lexer = r.lexer;
+    const bool afterHasInclude = lexer.headerNameAt == HeaderNameAt::afterParenthesis;
+    if (!afterHasInclude && r.directive.body.length > 0) return false;
+    const HeaderNameReading reading = headerNameReading(r, afterHasInclude);
+    if (reading == HeaderNameReading::asTokens) return false;
+    codeToken(r, '<');
+    lexer.within = Within::headerName;
+    lexer.headerNameAt = HeaderNameAt::nowhere;
+    lexer.headerName =
+        HeaderNameState{reading == HeaderNameReading::eitherWay, afterHasInclude, false, false};
+    return true;
+}
+
+// A header name ends at its '>'. Nothing in it begins a comment or a
+// literal, as it would in tokens: where the compiler may read either, such
+// a character is a finding.
+void lexInHeaderName(Reading& r, unsigned char c) {
+    HeaderNameState& name = r.lexer.headerName;
+    appendBodyLiteral(r.directive.body, c);
+    if (c == '>') {
+        r.lexer.within = Within::code;
+        if (name.differs && name.eitherWay) noteHeaderName(r);
+        return;
+    }
+    if (c == '"' || c == '\'' || (name.afterSlash && (c == '*' || c == '/'))) name.differs = true;
+    name.afterSlash = c == '/';
+}
+
+// After c, a character of a token: whether a header name may follow.
+void stepHeaderNameAt(LexerState& lexer, unsigned char c) {
+    lexer.headerNameAt = lexer.headerNameAt == HeaderNameAt::afterHasInclude && c == '('
+                             ? HeaderNameAt::afterParenthesis
+                             : HeaderNameAt::nowhere;
+}
+
 // Clang reads the Unicode blanks (no-break space, en space, ...) as blanks,
 // GCC as characters it refuses: where they stand in code, what the compiler
 // reads depends on which one it is.
@@ -302,6 +355,7 @@ void lexCode(Reading& r, unsigned char c, bool atHash) {
             return codeBlank(r);
         }
         codeToken(r, '/');
+        stepHeaderNameAt(lexer, '/');
     } else if (pending == Pending::percent) {
         if (c == ':') return startDirective(r, true, false);
         codeToken(r, '%');
@@ -320,9 +374,15 @@ void lexCode(Reading& r, unsigned char c, bool atHash) {
             return;
         }
     }
-    if (c == '"' || c == '\'') return openLiteral(r, c);
+    if (c == '"' || c == '\'') {
+        openLiteral(r, c);
+        lexer.headerNameAt = HeaderNameAt::nowhere;
+        return;
+    }
     if (c >= 0x80 || lexer.utf8.bytesToCome > 0) takeUnicodeByte(r, c);
+    if (c == '<' && inDirective(r) && beginsHeaderName(r)) return;
     codeToken(r, c);
+    stepHeaderNameAt(lexer, c);
 }
 
 void lex(Reading& r, unsigned char c, bool atHash) {
@@ -332,9 +392,20 @@ void lex(Reading& r, unsigned char c, bool atHash) {
     case Within::blockComment: return lexInBlockComment(r, c);
     case Within::literal: return lexInLiteral(r, c);
     case Within::rawString: return lexInRawString(r, c);
+    case Within::headerName: return lexInHeaderName(r, c);
     case Within::lineComment:
     case Within::code: return;
     }
+}
+
+// A block comment goes on past the line of an #error or #warning: GCC reads
+// it as a comment, which goes on with the directive, while Clang takes the
+// rest of the line as the message, where no comment begins.
+void noteCommentInMessage(Reading& r) {
+    const DirectiveState& directive = r.directive;
+    const std::string_view name(directive.name, directive.nameLength);
+    if ((name == "warning" || name == "error") && directive.region != Region::skipped)
+        noteOtherwise(r, directive.line, "/*", 2);
 }
 
 // The end of a line for the compiler, unless a block comment (or a raw
@@ -343,10 +414,14 @@ void endLogicalLine(Reading& r) {
     LexerState& lexer = r.lexer;
     if (lexer.within == Within::blockComment) {
         lexer.pending = Pending::none;  // a '*' at a line's end and a '/' after it end nothing
+        if (inDirective(r)) noteCommentInMessage(r);
         return;
     }
     if (lexer.within == Within::rawString) return;
+    // Without its '>' on the line, the compiler reads a header name as tokens.
+    if (lexer.within == Within::headerName && lexer.headerName.differs) noteHeaderName(r);
     lexer.within = Within::code;  // an unterminated literal ends here, as a comment does
+    lexer.headerNameAt = HeaderNameAt::nowhere;
     const Pending pending = lexer.pending;
     lexer.pending = Pending::none;
     if (pending == Pending::slash) codeToken(r, '/');
@@ -475,7 +550,8 @@ const bool* quietTable(const Reading& r) {
     case Within::blockComment: return kQuietBytes.blockComment;
     case Within::lineComment: return kQuietBytes.lineComment;
     case Within::literal: return inDirective(r) ? nullptr : kQuietBytes.literal;
-    case Within::rawString: return nullptr;
+    case Within::rawString:
+    case Within::headerName: return nullptr;
     case Within::code: break;
     }
     // While an identifier is read, each of its bytes is stepped, so that
@@ -559,6 +635,9 @@ bool followPlainDirective(Reading& r, const char* hash, const char* end, bool at
             break;
         }
     }
+    // A header name may hold the //, which is then no comment: stepped.
+    if (bodyEnd != end && std::memchr(hash, '<', static_cast<std::size_t>(bodyEnd - hash)) != nullptr)
+        return false;
     if (mayHoldPragma(r, hash, bodyEnd)) return false;
     r.conversion.position = offsetOf(r, hash);
     startDirective(r, false, atHash);

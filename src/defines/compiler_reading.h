@@ -184,7 +184,7 @@ enum class LinePlace : std::uint8_t {
 };
 
 // What the character being read stands in.
-enum class Within : std::uint8_t { code, blockComment, lineComment, literal, rawString };
+enum class Within : std::uint8_t { code, blockComment, lineComment, literal, rawString, headerName };
 
 // A character that the next one may join: the one pending at a time.
 enum class Pending : std::uint8_t {
@@ -205,7 +205,7 @@ struct RawStringState {
 // The identifier being read in code: only its start is kept, for the few
 // identifiers that mean something to this reading.
 struct IdentifierState {
-    char start[8];
+    char start[20];
     std::size_t length;  // 0: none is being read
     long long line;      // where it began
 };
@@ -214,6 +214,25 @@ struct IdentifierState {
 struct Utf8State {
     long point;
     int bytesToCome;
+};
+
+// Where in a directive a header name <...> may begin: the first token of
+// #include, or after __has_include( in #if and #elif.
+enum class HeaderNameAt : std::uint8_t { nowhere, afterHasInclude, afterParenthesis };
+
+// How the compiler reads a header name <...> where one may stand: as one
+// token, in which /* // " and ' are characters like any other, where it
+// surely reads the directive; as other tokens where it surely passes over
+// it; and either way where that depends on the build or on the compiler
+// (GCC reads the header name of an #include it passes over, Clang not).
+enum class HeaderNameReading : std::uint8_t { asTokens, asHeaderName, eitherWay };
+
+// The header name being read (Within::headerName).
+struct HeaderNameState {
+    bool eitherWay;
+    bool inCondition;  // after __has_include(, not of #include
+    bool afterSlash;   // the last character was a '/'
+    bool differs;      // holds /*, //, " or ', which tokens read otherwise
 };
 
 struct LexerState {
@@ -225,6 +244,8 @@ struct LexerState {
     RawStringState raw;
     IdentifierState identifier;
     Utf8State utf8;
+    HeaderNameAt headerNameAt;
+    HeaderNameState headerName;
 };
 
 // Watches the characters of code of a directive's body for ## and its

@@ -208,6 +208,48 @@ const CheckCase kFindings[] = {
      "k.h (5) : De compiler leest #pragma anders dan de conversie\n"
      "k.h (6) : De compiler leest #pragma anders dan de conversie\n",
      "1 signaalgroep, 1 detector", "TS514 TS514 TS514"},
+    {"#pragma GCC poison, which forgets a macro to GCC and not to Clang",
+     kFine + "#define SG02 2\n#pragma GCC  poison SG02\n#pragma GCC poisonous SG02\n",
+     "k.h (5) : De compiler leest #pragma anders dan de conversie\n", "2 signaalgroepen, 1 detector",
+     "TS514"},
+    {"a comment that goes on past an #error or #warning: Clang reads no comment there",
+     kFine + "#define SG02 2\n#ifdef OPTIE\n#error let op /*\n*/\n#endif\n#warning /* x */ /*\n"
+             "#undef SG02\n*/\n",
+     "k.h (6) : De compiler leest /* anders dan de conversie\n"
+     "k.h (9) : De compiler leest /* anders dan de conversie\n",
+     "2 signaalgroepen, 1 detector", "TS514 TS514"},
+    {"a header name read as one token: a quote or /* in it begins nothing",
+     // Both compilers read <...> whole after __has_include( in a condition
+     // they evaluate, so the /* after it opens a comment and the one in it
+     // does not.
+     kFine + "#if __has_include(<a\"b>) /*\n#endif\n#define SG02 2\n#if 0 */\n#endif\n"
+             "#define SG03 3\n#if __has_include(<a/*>)\n#endif\n#undef SG03\n#if 0\n*/\n#endif\n",
+     "k.h (6) : Deze define staat in commentaar (vanaf regel 4): de compiler leest hem niet\n"
+     "k.h (12) : #undef SG03: de compiler vergeet de define van regel 9, de conversie niet\n",
+     "3 signaalgroepen, 1 detector", "TS501 TS505"},
+    {"a header name in a condition the compiler passes over is tokens: /* in it is a comment",
+     // In a group left out, and after a branch taken.
+     kFine + "#if 0\n#if __has_include(<a/*>)\n#endif\n#define SG02 2\n*/\n#endif\n#endif\n"
+             "#if 1\n#elif __has_include(<b/*>)\n#endif\n#define SG03 3\n*/\n#endif\n",
+     "k.h (7) : Deze define staat in commentaar (vanaf regel 5): de compiler leest hem niet\n"
+     "k.h (14) : Deze define staat in commentaar (vanaf regel 12): de compiler leest hem niet\n",
+     "3 signaalgroepen, 1 detector", "TS501 TS501"},
+    {"a header name that the compiler may read either way",
+     // GCC reads the <...> of an #include it passes over, Clang tokens; an
+     // #elif is read only when no branch before it was taken; a header name
+     // without its '>' is tokens; // in one is a comment to tokens, which
+     // would hide a /* after the '>'.
+     kFine + "#if 0\n#include <a/*>\n*/\n#endif\n#ifdef OPTIE\n#elif __has_include(<a'b>)\n"
+             "#endif\n#if __has_include_next(<a\"b)\n#endif\n#ifdef OPTIE\n#include <c//d>\n#endif\n",
+     "k.h (5) : De compiler leest #include anders dan de conversie\n"
+     "k.h (9) : De compiler leest __has_include anders dan de conversie\n"
+     "k.h (11) : De compiler leest __has_include anders dan de conversie\n"
+     "k.h (14) : De compiler leest #include anders dan de conversie\n",
+     "1 signaalgroep, 1 detector", "TS514 TS514 TS514 TS514"},
+    {"a header name within an include guard, which may yet turn out a condition",
+     "#ifndef KRUISDEF_H\n#define KRUISDEF_H\n" + kFine + "#if __has_include(<a/*>)\n#endif\n#endif\n",
+     "k.h (6) : De compiler leest __has_include anders dan de conversie\n",
+     "1 signaalgroep, 1 detector", "TS514"},
     {"push_macro and pop_macro under a condition the header does not decide",
      // Pushed only when OPTIE is given; popped only when it is given; and
      // once uncertain, every later pop of the name is too.
@@ -647,6 +689,14 @@ const CheckCase kSilent[] = {
      kFine + "char* s = \"/* # */\";\nchar c = '\"'; /* x */\n#define SG02 2\n", "",
      "2 signaalgroepen, 1 detector", ""},
     {"an escaped quote does not end a string", kFine + "char* s = \"\\\"/*\";\n#define SG02 2\n",
+     "", "2 signaalgroepen, 1 detector", ""},
+    {"header names read alike by both compilers, as tokens or whole",
+     // An #error or #warning whose comment closes on its line, or that
+     // stands in a group left out, where both read comments.
+     kFine + "#if __has_include(<c/*>) || __has_include(<d//e>)\n#endif\n#if 0\n#error /*\n*/\n"
+             "#endif\n"
+             "#warning let op /* x */\n#ifdef OPTIE\n#include <sys/types.h> // x\n#endif\n"
+             "#define SG02 2\n",
      "", "2 signaalgroepen, 1 detector", ""},
 };
 
