@@ -168,6 +168,13 @@ EXPECTATIONS = {
     # GCC reads a raw string, Clang (in C) does not: the check flags it and
     # follows GCC's reading, which is the other compiler's where they agree.
     "raw-string": expect(agree="504 514", must=True, refuse=CANNOT_FOLLOW),
+    # A header name read whole, as the compiler reads it (within an include
+    # guard, which may yet turn out a condition, it is flagged).
+    "header-name": expect("501", agree="514", refuse=CANNOT_FOLLOW),
+    # GCC and Clang differ: the check flags it and follows GCC's reading.
+    "header-name-either-way": expect("501", agree="514", must=True, refuse=CANNOT_FOLLOW),
+    "gcc-poison": expect(agree="514", must=True, refuse=CANNOT_FOLLOW),
+    "warning-comment": expect(agree="501 514", must=True, refuse=CANNOT_FOLLOW),
     "include-guard-ifndef": expect(whole=True),
     "include-guard-if-not-defined": expect(whole=True),
 

@@ -310,6 +310,19 @@ FORMS = [
         ['static const char *r = R"(', "#define {D}", ')";'],
         ['static const char *r = R"x(', "#define {D}", ')x";'],
         ['static const char *r = u8R"(#define {D})";'])),
+    # A header name <...> is one token to the compiler where it reads the
+    # directive: a quote or /* in it begins nothing.
+    Form("header-name", "a header name holding a quote or /* (`#if __has_include(<a\"b>) /*`)",
+         insert(['#if __has_include(<a"b>) /*', "#endif", "#define {D}", "#if 0 */", "#endif"],
+                ["#if __has_include(<a/*>)", "#endif", "#define {D}"])),
+    # What GCC and Clang read differently: the header name of an #include in
+    # a group left out, #pragma GCC poison, a comment past a #warning line.
+    Form("header-name-either-way", "`#include <a/*>` in a group left out (GCC: a header name)",
+         insert(["#if 0", "#include <a/*>", "#endif", "#define {D}", "#if 0", "*/", "#endif"])),
+    Form("gcc-poison", "#pragma GCC poison of a signal group (GCC forgets it, Clang not)",
+         insert(["#define {D}", "#pragma GCC poison {name}"], at_end=True)),
+    Form("warning-comment", "a comment going on past a #warning line (Clang: the message)",
+         insert(["#warning let op /*", "#define {D}", "*/"])),
     # Include guards
     Form("include-guard-ifndef", "#ifndef X / #define X around the whole header",
          include_guard("#ifndef KRUISDEF_H", "#  ifndef KRUISDEF_H")),
