@@ -296,6 +296,13 @@ const CheckCase kFindings[] = {
      "beslist\n"
      "k.h (5) : De compiler leest SG02 anders dan de conversie\n",
      "3 signaalgroepen, 1 detector", "TS503 TS514"},
+    {"a condition on an SG name redefined with a suffix, which makes it unsigned",
+     // 5u - 6 < 0 is false to the compiler, 5 - 6 < 0 true.
+     kFine + "#define SG05 5\n#define SG05 5u\n#if SG05 - 6 < 0\n#define SG02 2\n#endif\n",
+     "k.h (5) : Signaalgroep index moet een decimaal getal zijn (vb. SG03   7)\n"
+     "k.h (7) : Deze define hangt af van de voorwaarde op regel 6, die de header niet zelf "
+     "beslist\n",
+     "3 signaalgroepen, 1 detector", "TS103 TS503"},
     {"a name defined under a condition the header does not decide is not decided either",
      kFine + "#ifdef OPTIE\n#define A 1\n#endif\n#ifdef A\n#define SG02 2\n#endif\n",
      "k.h (8) : Deze define hangt af van de voorwaarde op regel 7, die de header niet zelf "
