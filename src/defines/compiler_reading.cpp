@@ -635,8 +635,10 @@ bool followPlainDirective(Reading& r, const char* hash, const char* end, bool at
             break;
         }
     }
-    // A header name may hold the //, which is then no comment: stepped.
-    if (bodyEnd != end && std::memchr(hash, '<', static_cast<std::size_t>(bodyEnd - hash)) != nullptr)
+    // A header name may hold the //, which is then no comment: stepped (a
+    // #define, most lines with a // comment, reads none).
+    if (bodyEnd != end && *skipBlanks(hash + 1, bodyEnd) != 'd' &&
+        std::memchr(hash, '<', static_cast<std::size_t>(bodyEnd - hash)) != nullptr)
         return false;
     if (mayHoldPragma(r, hash, bodyEnd)) return false;
     r.conversion.position = offsetOf(r, hash);
