@@ -853,19 +853,25 @@ void popMacro(Reading& r, const char* name, std::size_t length, bool uncertain) 
 }
 
 // #pragma GCC poison NAME ...: GCC forgets a poisoned name that is a macro,
-// Clang keeps it (and both refuse the name from then on), so what stays
-// defined is not the same to both.
-bool isPoisonPragma(std::string_view text) {
+// Clang keeps it (and both refuse the name from then on, so that any later
+// use of it is a header they reject). Returns whether it poisons a name
+// that begins with SG, whose table entry only one of them would keep.
+bool poisonsSgName(std::string_view text) {
     const auto word = [&](std::size_t at, std::string_view expected) {
         at = skipBodyBlanks(text.data(), at, text.size());
         const bool matches = text.substr(at, expected.size()) == expected &&
-                             (at + expected.size() == text.size() ||
-                              !isIdentifierCharacter(static_cast<unsigned char>(
-                                  text[at + expected.size()])));
+                             identifierLength(text.data() + at, text.size() - at) == expected.size();
         return matches ? at + expected.size() : std::string_view::npos;
     };
     const std::size_t afterGcc = word(0, "GCC");
-    return afterGcc != std::string_view::npos && word(afterGcc, "poison") != std::string_view::npos;
+    std::size_t at = afterGcc == std::string_view::npos ? afterGcc : word(afterGcc, "poison");
+    if (at == std::string_view::npos) return false;
+    while ((at = skipBodyBlanks(text.data(), at, text.size())) < text.size()) {
+        const std::size_t length = identifierLength(text.data() + at, text.size() - at);
+        if (startsWithSg(text.data() + at, length)) return true;
+        at += std::max<std::size_t>(length, 1);
+    }
+    return false;
 }
 
 // #pragma push_macro("NAME") and pop_macro("NAME"): followed, as the
@@ -874,7 +880,7 @@ bool isPoisonPragma(std::string_view text) {
 void finishPragma(Reading& r) {
     const DirectiveBody& body = r.directive.body;
     const std::string_view text(body.text, body.length);
-    if (isPoisonPragma(text)) return noteOtherwise(r, r.directive.line, "#pragma", 7);
+    if (poisonsSgName(text)) return noteOtherwise(r, r.directive.line, "#pragma", 7);
     const bool push = text.substr(0, 10) == "push_macro";
     if (!push && text.substr(0, 9) != "pop_macro") return;
     const long long line = r.directive.line;
@@ -903,37 +909,6 @@ void finishPragma(Reading& r) {
         popMacro(r, spelled, spelledLength, uncertain);
 }
 
-// How the compiler reads a header name in the directive being read, from
-// the region the directive stands in (see headerNameReading).
-HeaderNameReading headerNameReadingInRegion(const Reading& r, bool afterHasInclude) {
-    const ConditionalState& conditionals = r.conditionals;
-    const Region region = r.directive.region;
-    switch (directiveKindOf(r.directive)) {
-    case DirectiveKind::include:
-        if (afterHasInclude) return HeaderNameReading::asTokens;
-        return region == Region::active ? HeaderNameReading::asHeaderName
-                                        : HeaderNameReading::eitherWay;
-    case DirectiveKind::ifAny:
-        if (!afterHasInclude || region == Region::skipped) return HeaderNameReading::asTokens;
-        return region == Region::active ? HeaderNameReading::asHeaderName
-                                        : HeaderNameReading::eitherWay;
-    case DirectiveKind::elif: {
-        // An #elif is read as a condition only when no branch before it was
-        // taken, within a group that is read.
-        if (!afterHasInclude) return HeaderNameReading::asTokens;
-        if (conditionals.depth == 0 || conditionals.excessDepth > 0)
-            return HeaderNameReading::eitherWay;
-        const Conditional& c = conditionals.stack[conditionals.depth - 1];
-        const Region parent = parentRegion(r).region;
-        if (c.taken || c.parentSkipped || parent == Region::skipped)
-            return HeaderNameReading::asTokens;
-        return c.undecidedBefore || parent == Region::undecided ? HeaderNameReading::eitherWay
-                                                                : HeaderNameReading::asHeaderName;
-    }
-    default: return HeaderNameReading::asTokens;
-    }
-}
-
 }  // namespace
 
 bool startsWithSg(const char* name, std::size_t length) {
@@ -951,17 +926,28 @@ RegionAt currentRegion(const Reading& r) {
     return RegionAt{Region::active, 0};
 }
 
-HeaderNameReading headerNameReading(const Reading& r, bool afterHasInclude) {
-    const HeaderNameReading reading = headerNameReadingInRegion(r, afterHasInclude);
-    // Within an include guard, which may yet turn out a condition the build
-    // decides (no #define of its name next, or closed before the header
-    // ends), what it holds may be undecided.
+bool mayReadHeaderName(const Reading& r, bool afterParenthesis) {
     const ConditionalState& conditionals = r.conditionals;
-    const bool guardOnProbation = conditionals.depth > 0 && (conditionals.stack[0].includeGuard ||
-                                                             conditionals.guardLine != 0);
-    return reading == HeaderNameReading::asHeaderName && guardOnProbation
-               ? HeaderNameReading::eitherWay
-               : reading;
+    switch (directiveKindOf(r.directive)) {
+    case DirectiveKind::include: return !afterParenthesis;
+    case DirectiveKind::ifAny: return afterParenthesis && r.directive.region != Region::skipped;
+    case DirectiveKind::elif: {
+        // An #elif is read as a condition only when no branch before it was
+        // taken, within a group that is read.
+        if (!afterParenthesis) return false;
+        if (conditionals.depth == 0 || conditionals.excessDepth > 0) return true;
+        const Conditional& c = conditionals.stack[conditionals.depth - 1];
+        return !c.taken && !c.parentSkipped && parentRegion(r).region != Region::skipped;
+    }
+    default: return false;
+    }
+}
+
+void noteHeaderNameReadOtherwise(Reading& r) {
+    char spelled[kDirectiveSpelled];
+    spellDirective(r, spelled);
+    const char* const what = r.lexer.headerName.inCondition ? "__has_include" : spelled;
+    noteOtherwise(r, r.directive.line, what, std::strlen(what));
 }
 
 void finishDirective(Reading& r) {

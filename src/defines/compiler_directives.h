@@ -152,10 +152,16 @@ RegionAt currentRegion(const CompilerReading& reading);
 // signal group or detector does.
 bool startsWithSg(const char* name, std::size_t length);
 
-// How the compiler reads a header name that begins at the '<' just met in
-// the directive being read: as its first token (#include), or after
-// __has_include( (#if, #elif), as afterHasInclude says.
-HeaderNameReading headerNameReading(const CompilerReading& reading, bool afterHasInclude);
+// Whether the compiler may read a header name where the directive being
+// read has one: as its first token (#include), or after NAME( (in #if and
+// #elif), as afterParenthesis says. Not where it surely reads the
+// directive's tokens: an #if in a group left out, an #elif after a branch
+// taken.
+bool mayReadHeaderName(const CompilerReading& reading, bool afterParenthesis);
+
+// The header name of the directive being read holds a character that the
+// compiler may read otherwise: a finding at the directive's line.
+void noteHeaderNameReadOtherwise(CompilerReading& reading);
 
 // Does what the directive just read does.
 void finishDirective(CompilerReading& reading);

@@ -166,6 +166,7 @@ void startDirective(Reading& r, bool digraph, bool atHash) {
     directive.missed = atHash || digraph ? MissedBecause::nothing : missedBecause(r);
     directive.nameLength = 0;
     directive.nameLong = false;
+    directive.commentPastMessage = false;
     startGatheredBody(directive.body);
     r.lexer.place = LinePlace::directiveName;
     r.lexer.headerNameAt = HeaderNameAt::nowhere;
@@ -191,16 +192,17 @@ void endIdentifier(Reading& r) {
     if (identifier.length == 0) return;
     const std::string_view read(identifier.start, std::min(identifier.length, sizeof identifier.start));
     const bool pragma = identifier.length == kPragmaOperator.size() && read == kPragmaOperator;
-    if (r.lexer.place == LinePlace::directiveBody && identifier.length == read.size() &&
-        (read == "__has_include" || read == "__has_include_next"))
-        r.lexer.headerNameAt = HeaderNameAt::afterHasInclude;
+    // NAME( in a condition may be __has_include(, spelled or from a macro.
+    if (r.lexer.place == LinePlace::directiveBody)
+        r.lexer.headerNameAt = identifier.length == 7 && read == "defined" ? HeaderNameAt::nowhere
+                                                                           : HeaderNameAt::afterName;
     identifier.length = 0;
     if (pragma && currentRegion(r).region != Region::skipped)
         noteOtherwise(r, identifier.line, kPragmaOperator.data(), kPragmaOperator.size());
 }
 
 // A character of a token that may be part of an identifier. Only the first
-// twenty characters are kept: no identifier of interest is longer.
+// eight characters are kept: no identifier of interest is longer.
 void takeIdentifierCharacter(Reading& r, unsigned char c) {
     if (!isIdentifierCharacter(c)) return endIdentifier(r);
     IdentifierState& identifier = r.lexer.identifier;
@@ -254,10 +256,14 @@ void lexInLiteral(Reading& r, unsigned char c) {
         lexer.pending = Pending::none;
         return;
     }
-    if (c == '\\')
+    if (c == '\\') {
         lexer.pending = Pending::escape;
-    else if (c == static_cast<unsigned char>(lexer.quote))
+        // GCC ends a header name "..." at the next quote, Clang not.
+        if (lexer.headerName.quoted) noteHeaderNameReadOtherwise(r);
+    } else if (c == static_cast<unsigned char>(lexer.quote)) {
         lexer.within = Within::code;
+        lexer.headerName.quoted = false;
+    }
 }
 
 void lexInBlockComment(Reading& r, unsigned char c) {
@@ -270,51 +276,36 @@ void lexInBlockComment(Reading& r, unsigned char c) {
     lexer.pending = c == '*' ? Pending::star : Pending::none;
 }
 
-// The header name being read differs between the two ways of reading it
-// (see HeaderNameReading): a finding at its directive.
-void noteHeaderName(Reading& r) {
-    const DirectiveState& directive = r.directive;
-    char spelled[1 + sizeof directive.name + 1];
-    std::snprintf(spelled, sizeof spelled, "#%.*s", static_cast<int>(directive.nameLength),
-                  directive.name);
-    const char* const what = r.lexer.headerName.inCondition ? "__has_include" : spelled;
-    noteOtherwise(r, directive.line, what, std::strlen(what));
-}
-
-// At a '<' in a directive: begins a header name where the compiler may read
-// one. Returns whether it did.
-bool beginsHeaderName(Reading& r) {
+// At a '<' or '"' in a directive: whether a header name may begin here,
+// where the compiler may read one; if so, begins it.
+bool tryBeginHeaderName(Reading& r) {
     LexerState& lexer = r.lexer;
-    const bool afterHasInclude = lexer.headerNameAt == HeaderNameAt::afterParenthesis;
-    if (!afterHasInclude && r.directive.body.length > 0) return false;
-    const HeaderNameReading reading = headerNameReading(r, afterHasInclude);
-    if (reading == HeaderNameReading::asTokens) return false;
-    codeToken(r, '<');
-    lexer.within = Within::headerName;
+    const bool afterParenthesis = lexer.headerNameAt == HeaderNameAt::afterParenthesis;
     lexer.headerNameAt = HeaderNameAt::nowhere;
-    lexer.headerName =
-        HeaderNameState{reading == HeaderNameReading::eitherWay, afterHasInclude, false, false};
+    if (!afterParenthesis && r.directive.body.length > 0) return false;
+    if (!mayReadHeaderName(r, afterParenthesis)) return false;
+    lexer.headerName = HeaderNameState{afterParenthesis, false, false, false};
     return true;
 }
 
-// A header name ends at its '>'. Nothing in it begins a comment or a
-// literal, as it would in tokens: where the compiler may read either, such
-// a character is a finding.
+// A header name <...> ends at its '>' on its line. Tokens would read a
+// /*, // or quote in it otherwise, and GCC and Clang a backslash: a finding.
 void lexInHeaderName(Reading& r, unsigned char c) {
     HeaderNameState& name = r.lexer.headerName;
     appendBodyLiteral(r.directive.body, c);
     if (c == '>') {
         r.lexer.within = Within::code;
-        if (name.differs && name.eitherWay) noteHeaderName(r);
+        if (name.differs) noteHeaderNameReadOtherwise(r);
         return;
     }
-    if (c == '"' || c == '\'' || (name.afterSlash && (c == '*' || c == '/'))) name.differs = true;
+    if (c == '"' || c == '\'' || c == '\\' || (name.afterSlash && (c == '*' || c == '/')))
+        name.differs = true;
     name.afterSlash = c == '/';
 }
 
 // After c, a character of a token: whether a header name may follow.
 void stepHeaderNameAt(LexerState& lexer, unsigned char c) {
-    lexer.headerNameAt = lexer.headerNameAt == HeaderNameAt::afterHasInclude && c == '('
+    lexer.headerNameAt = lexer.headerNameAt == HeaderNameAt::afterName && c == '('
                              ? HeaderNameAt::afterParenthesis
                              : HeaderNameAt::nowhere;
 }
@@ -375,12 +366,19 @@ void lexCode(Reading& r, unsigned char c, bool atHash) {
         }
     }
     if (c == '"' || c == '\'') {
+        // A header name "..." is read as a literal, GCC's backslash aside.
+        const bool headerName = c == '"' && inDirective(r) && tryBeginHeaderName(r);
         openLiteral(r, c);
+        lexer.headerName.quoted = headerName;
         lexer.headerNameAt = HeaderNameAt::nowhere;
         return;
     }
     if (c >= 0x80 || lexer.utf8.bytesToCome > 0) takeUnicodeByte(r, c);
-    if (c == '<' && inDirective(r) && beginsHeaderName(r)) return;
+    if (c == '<' && inDirective(r) && tryBeginHeaderName(r)) {
+        codeToken(r, c);
+        lexer.within = Within::headerName;
+        return;
+    }
     codeToken(r, c);
     stepHeaderNameAt(lexer, c);
 }
@@ -402,10 +400,13 @@ void lex(Reading& r, unsigned char c, bool atHash) {
 // it as a comment, which goes on with the directive, while Clang takes the
 // rest of the line as the message, where no comment begins.
 void noteCommentInMessage(Reading& r) {
-    const DirectiveState& directive = r.directive;
+    DirectiveState& directive = r.directive;
     const std::string_view name(directive.name, directive.nameLength);
-    if ((name == "warning" || name == "error") && directive.region != Region::skipped)
-        noteOtherwise(r, directive.line, "/*", 2);
+    if (directive.commentPastMessage || directive.region == Region::skipped ||
+        (name != "warning" && name != "error"))
+        return;
+    directive.commentPastMessage = true;  // once, however many lines it goes on
+    noteOtherwise(r, directive.line, "/*", 2);
 }
 
 // The end of a line for the compiler, unless a block comment (or a raw
@@ -418,15 +419,19 @@ void endLogicalLine(Reading& r) {
         return;
     }
     if (lexer.within == Within::rawString) return;
-    // Without its '>' on the line, the compiler reads a header name as tokens.
-    if (lexer.within == Within::headerName && lexer.headerName.differs) noteHeaderName(r);
+    // Without its '>' on the line, the compiler reads a header name as
+    // tokens, where a /* in it opens a comment that this reading has passed
+    // over: what is read after it is then wrong, and the finding says so.
+    if (lexer.within == Within::headerName && lexer.headerName.differs)
+        noteHeaderNameReadOtherwise(r);
     lexer.within = Within::code;  // an unterminated literal ends here, as a comment does
-    lexer.headerNameAt = HeaderNameAt::nowhere;
+    lexer.headerName.quoted = false;
     const Pending pending = lexer.pending;
     lexer.pending = Pending::none;
     if (pending == Pending::slash) codeToken(r, '/');
     if (pending == Pending::percent) codeToken(r, '%');
     endIdentifier(r);
+    lexer.headerNameAt = HeaderNameAt::nowhere;
     lexer.utf8 = Utf8State{};
     if (inDirective(r)) finishDirective(r);
     lexer.place = LinePlace::lineStart;

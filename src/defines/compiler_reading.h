@@ -205,7 +205,7 @@ struct RawStringState {
 // The identifier being read in code: only its start is kept, for the few
 // identifiers that mean something to this reading.
 struct IdentifierState {
-    char start[20];
+    char start[8];
     std::size_t length;  // 0: none is being read
     long long line;      // where it began
 };
@@ -216,23 +216,22 @@ struct Utf8State {
     int bytesToCome;
 };
 
-// Where in a directive a header name <...> may begin: the first token of
-// #include, or after __has_include( in #if and #elif.
-enum class HeaderNameAt : std::uint8_t { nowhere, afterHasInclude, afterParenthesis };
+// Where in a directive a header name may begin: the first token of
+// #include, or after NAME( in a condition (__has_include, or a macro that
+// may stand for it).
+enum class HeaderNameAt : std::uint8_t { nowhere, afterName, afterParenthesis };
 
-// How the compiler reads a header name <...> where one may stand: as one
-// token, in which /* // " and ' are characters like any other, where it
-// surely reads the directive; as other tokens where it surely passes over
-// it; and either way where that depends on the build or on the compiler
-// (GCC reads the header name of an #include it passes over, Clang not).
-enum class HeaderNameReading : std::uint8_t { asTokens, asHeaderName, eitherWay };
-
-// The header name being read (Within::headerName).
+// The header name being read: <...> (Within::headerName), or "..." read as
+// a literal. GCC and Clang read some characters in one differently (GCC
+// escapes nothing in it), and tokens read /*, // and quotes otherwise: where
+// the compiler may read either (a group left out, a condition that may not
+// be evaluated, __has_include defined from outside), such a character is a
+// finding.
 struct HeaderNameState {
-    bool eitherWay;
-    bool inCondition;  // after __has_include(, not of #include
+    bool inCondition;  // after NAME(, not of #include
+    bool quoted;       // "...", read as a literal
     bool afterSlash;   // the last character was a '/'
-    bool differs;      // holds /*, //, " or ', which tokens read otherwise
+    bool differs;      // holds /*, //, a quote or a backslash
 };
 
 struct LexerState {
@@ -291,6 +290,7 @@ struct DirectiveState {
     char name[16];
     std::size_t nameLength;
     bool nameLong;
+    bool commentPastMessage;  // a comment went on past its #error or #warning line
     DirectiveBody body;
 };
 

@@ -128,7 +128,8 @@ PassResult convert(RunInput& input, const CommandLine& commandLine) {
 }
 
 // Judges the whole header first, without a word; converts a clean one, and
-// answers any other exactly as --check does. (Judging it twice, rather than
+// answers any other exactly as --check does, but for a header it could not
+// read to its end, which it reports alone. (Judging it twice, rather than
 // holding its messages, keeps memory bounded.)
 PassResult convertStrictly(RunInput& input, const CommandLine& commandLine) {
     const OutputStream silence{nullptr, discardMessage};

@@ -63,8 +63,9 @@ void lockForAppending(FILE* file);
 
 // Guards conv.c, open for appending and locked (or known to have no lock),
 // against an interruption of the run until closeOutputFile: POSIX's
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGVTALRM, SIGUSR1 and
-// SIGUSR2 (each one that was not ignored when the tool started), or on Windows Ctrl-C, Ctrl-Break and the console being
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGVTALRM, SIGUSR1
+// and SIGUSR2 (each one whose default action stood when the tool started:
+// not one ignored, nor one a library handles), or on Windows Ctrl-C, Ctrl-Break and the console being
 // closed. An interruption cuts file back to the length it has now (as
 // closeOutputFile does after a failed write), so that no statement is left
 // cut in the middle, writes restoredText to standard error, or

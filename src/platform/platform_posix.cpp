@@ -28,7 +28,7 @@ void openClosedStandardDescriptors() {
 // The signals that interrupt a run from outside: Ctrl-C, a kill or a
 // build's timeout, a closed terminal, the quit key; a limit on CPU time
 // (`ulimit -t`), an alarm or a user's signal, whose default action ends the
-// process just as well. Not SIGPROF, which a profiler handles itself.
+// process just as well. Not SIGPROF, a profiler's.
 const int kInterruptions[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGXCPU,
                               SIGALRM, SIGVTALRM, SIGUSR1, SIGUSR2};
 
@@ -116,8 +116,12 @@ void installInterruptionHandlers() {
     action.sa_flags = SA_RESTART;  // reads and writes go on, never broken off with EINTR
     for (int signal : kInterruptions) {
         struct sigaction current;
-        // A signal ignored when the tool started (`cmd &`, nohup) stays ignored.
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        // A signal ignored when the tool started (`cmd &`, nohup) stays
+        // ignored, and one that something loaded with the tool handles
+        // (a profiler's timer) stays its.
+        if (sigaction(signal, nullptr, &current) != 0 ||
+            (current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL)
+            continue;
         sigaction(signal, &action, nullptr);
     }
 }

@@ -93,8 +93,12 @@ ON_PURPOSE = {
     407: "a detector without its signal group",
     503: "a define under a condition the header does not decide",
     504: "a define in a raw string, which GCC reads and Clang (in C) does not: the check follows GCC",
+    501: "a define in a comment that goes on past a #warning line, which GCC reads as a comment "
+         "and Clang as the message: the check follows GCC",
     514: "what the check cannot follow and flags conservatively: ##, _Pragma, a raw string, "
-         "a Unicode blank, a name the compilers read differently, push_macro and pop_macro of a signal group",
+         "a Unicode blank, a name the compilers read differently, push_macro and pop_macro of a signal group, "
+         "a header name the compilers may read whole or as tokens, #pragma GCC poison, a comment "
+         "past a #warning line",
     515: "a tail after a directive's operands",
 }
 

@@ -639,6 +639,11 @@ def read_error(tool, scratch):
     require_linux()
     if shutil.which("strace") is None:
         raise Skipped("no strace to make a read fail (Debian: strace)")
+    probe = subprocess.run(["strace", "-qq", "-o", os.devnull, "-e", "trace=read",
+                            "-e", "inject=read:error=EIO:when=1000", "true"], capture_output=True)
+    if probe.returncode != 0:
+        raise Skipped("strace cannot make a read fail here (no ptrace, or too old): "
+                      + probe.stderr.decode(errors="replace").strip())
     # Two blocks and a bit, so that reads fail at the start, between blocks
     # and at the end; every mode reads the header a different number of times.
     header = header_text(groups=250, detectors_per_group=1, comment_bytes=70000)
@@ -652,7 +657,7 @@ def read_error(tool, scratch):
         require(undisturbed.returncode == 0, f"{mode}: the undisturbed run ended with"
                                              f" {undisturbed.returncode}")
         expected = (scratch / "conv.c").read_bytes()
-        reads = trace.read_text().count("read(")
+        reads = sum(line.startswith("read(") for line in trace.read_text().splitlines())
         require(reads >= 3, f"{mode}: strace saw {reads} reads of the header")
         for failing in range(1, reads + 1):
             (scratch / "conv.c").write_bytes(PROLOGUE)
@@ -660,6 +665,8 @@ def read_error(tool, scratch):
             left = (scratch / "conv.c").read_bytes()
             what = f"{' '.join(mode) or 'plain'}, read {failing} of {reads} failing"
             said = READ_FAILED in result.stdout.splitlines(keepends=True)
+            # A read that fails after the last bytes came (the one that would
+            # have found the end) may go unsaid: nothing is lost then.
             if not said:
                 require(result.returncode == 0 and left == expected and
                         result.stdout == undisturbed.stdout,
@@ -684,7 +691,7 @@ def run_strace(tool, workdir, trace, arguments, inject):
     sanitizers = os.environ.get("ASAN_OPTIONS", "")
     environment = dict(os.environ, ASAN_OPTIONS=f"{sanitizers}:detect_leaks=0".lstrip(":"))
     return run_tool("strace", workdir,
-                    ["-qq", "-o", str(trace), "-P", "kruisdef.h", "-e", "trace=read", *fault,
+                    ["-qq", "-s", "0", "-o", str(trace), "-P", "kruisdef.h", "-e", "trace=read", *fault,
                      tool, *arguments], env=environment)
 
 

@@ -208,8 +208,9 @@ const CheckCase kFindings[] = {
      "k.h (5) : De compiler leest #pragma anders dan de conversie\n"
      "k.h (6) : De compiler leest #pragma anders dan de conversie\n",
      "1 signaalgroep, 1 detector", "TS514 TS514 TS514"},
-    {"#pragma GCC poison, which forgets a macro to GCC and not to Clang",
-     kFine + "#define SG02 2\n#pragma GCC  poison SG02\n#pragma GCC poisonous SG02\n",
+    {"#pragma GCC poison of an SG name, which GCC forgets and Clang keeps",
+     kFine + "#define SG02 2\n#pragma GCC  poison strcpy SG02\n#pragma GCC poisonous SG02\n"
+             "#pragma GCC poison strcat\n",
      "k.h (5) : De compiler leest #pragma anders dan de conversie\n", "2 signaalgroepen, 1 detector",
      "TS514"},
     {"a comment that goes on past an #error or #warning: Clang reads no comment there",
@@ -218,15 +219,36 @@ const CheckCase kFindings[] = {
      "k.h (6) : De compiler leest /* anders dan de conversie\n"
      "k.h (9) : De compiler leest /* anders dan de conversie\n",
      "2 signaalgroepen, 1 detector", "TS514 TS514"},
-    {"a header name read as one token: a quote or /* in it begins nothing",
+    {"a comment going on for 700 lines past a #warning line is one finding",
+     kFine + "#warning let op /*\n" + repeated("x\n", 700) + "*/\n#define SG02 2\n",
+     "k.h (4) : De compiler leest /* anders dan de conversie\n", "2 signaalgroepen, 1 detector",
+     "TS514"},
+    {"a header name where the compiler evaluates __has_include: read whole, and flagged",
      // Both compilers read <...> whole after __has_include( in a condition
      // they evaluate, so the /* after it opens a comment and the one in it
-     // does not.
+     // does not; but a build may define __has_include otherwise.
      kFine + "#if __has_include(<a\"b>) /*\n#endif\n#define SG02 2\n#if 0 */\n#endif\n"
              "#define SG03 3\n#if __has_include(<a/*>)\n#endif\n#undef SG03\n#if 0\n*/\n#endif\n",
+     "k.h (4) : De compiler leest __has_include anders dan de conversie\n"
      "k.h (6) : Deze define staat in commentaar (vanaf regel 4): de compiler leest hem niet\n"
+     "k.h (10) : De compiler leest __has_include anders dan de conversie\n"
      "k.h (12) : #undef SG03: de compiler vergeet de define van regel 9, de conversie niet\n",
-     "3 signaalgroepen, 1 detector", "TS501 TS505"},
+     "3 signaalgroepen, 1 detector", "TS514 TS501 TS514 TS505"},
+    {"NAME( in a condition may be __has_include; a backslash or quote in a header name",
+     // HI stands for __has_include; in a macro's argument the compilers read
+     // tokens; GCC ends <c\> at the first '>' and "d\" at the next quote,
+     // Clang takes the backslash as an escape.
+     kFine + "#define HI __has_include\n#define SG02 2\n#if HI(<a/*>)\n#endif\n#undef SG02\n#if 0\n"
+             "*/\n#endif\n#define G(x) x\n#if G(__has_include(<b/*>))\n#endif\n"
+             "#if __has_include(<c\\>/*>) */\n#endif\n#if __has_include(\"d\\\" /*\") */\n#endif\n"
+             "#if 0\n#include \"e\\\" /*\"\n#endif\n",
+     "k.h (6) : De compiler leest __has_include anders dan de conversie\n"
+     "k.h (8) : #undef SG02: de compiler vergeet de define van regel 5, de conversie niet\n"
+     "k.h (13) : De compiler leest __has_include anders dan de conversie\n"
+     "k.h (15) : De compiler leest __has_include anders dan de conversie\n"
+     "k.h (17) : De compiler leest __has_include anders dan de conversie\n"
+     "k.h (20) : De compiler leest #include anders dan de conversie\n",
+     "2 signaalgroepen, 1 detector", "TS514 TS505 TS514 TS514 TS514 TS514"},
     {"a header name in a condition the compiler passes over is tokens: /* in it is a comment",
      // In a group left out, and after a branch taken.
      kFine + "#if 0\n#if __has_include(<a/*>)\n#endif\n#define SG02 2\n*/\n#endif\n#endif\n"
@@ -246,7 +268,7 @@ const CheckCase kFindings[] = {
      "k.h (11) : De compiler leest __has_include anders dan de conversie\n"
      "k.h (14) : De compiler leest #include anders dan de conversie\n",
      "1 signaalgroep, 1 detector", "TS514 TS514 TS514 TS514"},
-    {"a header name within an include guard, which may yet turn out a condition",
+    {"a header name within an include guard",
      "#ifndef KRUISDEF_H\n#define KRUISDEF_H\n" + kFine + "#if __has_include(<a/*>)\n#endif\n#endif\n",
      "k.h (6) : De compiler leest __has_include anders dan de conversie\n",
      "1 signaalgroep, 1 detector", "TS514"},
@@ -697,11 +719,11 @@ const CheckCase kSilent[] = {
      "2 signaalgroepen, 1 detector", ""},
     {"an escaped quote does not end a string", kFine + "char* s = \"\\\"/*\";\n#define SG02 2\n",
      "", "2 signaalgroepen, 1 detector", ""},
-    {"header names read alike by both compilers, as tokens or whole",
+    {"comments of an #error or #warning that both compilers read, a header name of a path",
      // An #error or #warning whose comment closes on its line, or that
-     // stands in a group left out, where both read comments.
-     kFine + "#if __has_include(<c/*>) || __has_include(<d//e>)\n#endif\n#if 0\n#error /*\n*/\n"
-             "#endif\n"
+     // stands in a group left out, where both read comments; a header name
+     // of a path.
+     kFine + "#if 0\n#error /*\n*/\n#endif\n"
              "#warning let op /* x */\n#ifdef OPTIE\n#include <sys/types.h> // x\n#endif\n"
              "#define SG02 2\n",
      "", "2 signaalgroepen, 1 detector", ""},
